@@ -1,0 +1,24 @@
+#include "pdfconv.h"
+
+#include <cstring>
+
+extern "C" {
+
+const char* const FormatExtensionTable[53] = {
+    "   ",  "bmp",  "gif",  "jpg",  "png",  "ico",   "tif",  "tga",  "pcx",  "wbmp", "wmf",
+    "jp2",  "jpc",  "pgx",  "pnm",  "ras",  "jbg",   "mng",  "ska",  "dcx",  "emf",  "psd",
+    "fits", "xpm",  "xbm",  "viff", "pcl",  "ps",    "eps",  "ps2",  "eps2", "ps3",  "eps3",
+    "pdb",  "art",  "jng",  "palm", "sgi",  "VICAR", "sun",  "ptif", "ppm",  "pgm",  "pbm",
+    "pam",  "pict", "pcd",  "epsf", "mat",  "fax",   "dpx",  "dib",  "avs",
+};
+
+void GetFormatExtension(int code, char* destination)
+{
+    if (!destination)
+        return;
+    if (code < PCFMT_FIRST || code > PCFMT_LAST)
+        code = PCFMT_BMP;
+    std::strcpy(destination, FormatExtensionTable[code]);  // longest entry is 5 + NUL
+}
+
+}  // extern "C"
