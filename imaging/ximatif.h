@@ -1,0 +1,54 @@
+// The kit's TIFF picture object: encodes its picture as TIFF pages with
+// libtiff, keeping a stream open between the pages of a multi-page file.
+#pragma once
+
+#include "ximage.h"
+
+#include <cstdint>
+#include <cstdio>
+
+typedef struct tiff TIFF;
+
+class CxImageTIF : public CxImage {
+public:
+    // Private codec value: JPEG compression (tag 7) fed with raw YCbCr data.
+    static constexpr uint32_t TIFF_JPEG_YCBCR = 19999;
+
+    CxImageTIF();
+    ~CxImageTIF() override;
+
+    // Writes the picture as one page into file; with append the stream stays open for more pages.
+    bool Encode(FILE* file, bool append);
+    bool EncodeBody(TIFF* stream, bool multipage, int page, int pageCount);
+    // Closes an open stream (the directory of the last page is already written).
+    void CloseStream();
+    int GetPageCount() const { return m_pageCount; }
+
+    void InitYCbCr();
+    bool WriteYCbCrStrips(TIFF* stream, uint32_t width, uint32_t height, uint32_t rowsPerStrip);
+    void ConvertStrip(uint8_t* output, const uint8_t* topRowPixel, uint32_t rows, uint32_t width);
+    void ConvertClump(uint8_t*& output, const uint8_t* firstPixel, uint32_t rows, uint32_t columns);
+    static int QuantizeCode(float value, float referenceBlack, float referenceWhite, int range);
+    static uint32_t RoundUpToMultiple(uint32_t a, uint32_t b) { return b * ((a + b - 1) / b); }
+
+private:
+    TIFF* m_stream = nullptr;
+    bool m_multipage = false;
+    int m_pageCount = 0;
+    // Stride between rows handed to ConvertStrip (rows are walked downward in memory order).
+    int64_t m_stripRowStride = 0;
+
+    int m_horizSubsampling = 1;
+    int m_vertSubsampling = 1;
+    float m_refBlackWhite[6] = {0, 255, 128, 255, 128, 255};
+    float m_coefficients[3] = {0.299f, 0.587f, 0.114f};
+    float m_lumaRed[256] = {};
+    float m_lumaGreen[256] = {};
+    float m_lumaBlue[256] = {};
+    float m_cbFactor = 0;
+    float m_crFactor = 0;
+    int m_lumaOfBlack = 0;
+};
+
+// Writes picture as a single-page TIFF file at path (the kit's save by format id 6).
+bool SaveTiffFile(CxImage& picture, const char* path);
