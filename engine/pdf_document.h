@@ -1,0 +1,67 @@
+// One open PDF file of a conversion session: opens it with its passwords, renders one page at a
+// time through poppler's Splash rasteriser and keeps the last page as a page image (a complete
+// 24-bit BMP file image in memory). Not thread-safe: all wrappers live on one thread at a time.
+#ifndef TESSALINE_PDF_DOCUMENT_H
+#define TESSALINE_PDF_DOCUMENT_H
+
+#include <memory>
+
+class PDFDoc;
+class GlobalParams;
+class CSplashPageDevice;
+class CPageImage;
+
+class CPdfDocument {
+public:
+    // SetRenderOption kinds.
+    enum { kRenderZoom = 1, kRenderDpi = 2, kRenderText = 4 };
+
+    CPdfDocument();
+    ~CPdfDocument();
+    CPdfDocument(const CPdfDocument&) = delete;
+    CPdfDocument& operator=(const CPdfDocument&) = delete;
+
+    // 1 opened; -1 the file cannot be opened as PDF; -2 encrypted and the passwords fail.
+    // Either password may be null. An open document is closed first.
+    int Open(const char* path, const char* ownerPassword, const char* userPassword);
+    // Always 1; closing a closed wrapper does nothing.
+    int Close();
+    // kind 1 zoom (a percent), 2 resolution (a, b dots per inch), 4 text drawing (a).
+    // 1 taken, 0 refused (no document, bad value, unknown kind); a refused value leaves the
+    // previous one in force.
+    int SetRenderOption(int kind, int a, int b);
+    // Renders page (from 1). 1 rendered; 0 not rendered: no document, page out of range, empty
+    // crop box, or a page image too large for 31 bits or for the memory available.
+    int RenderPage(int page);
+    // The last rendered page image and its size in bytes; null while there is none. It belongs
+    // to this wrapper and stays valid until the next RenderPage or Close.
+    const unsigned char* GetBmpImage(int& size);
+    int GetPageCount();
+    int IsOpen();
+
+    // poppler's process-wide settings object, shared by all live wrappers; null when none lives.
+    static GlobalParams* SharedSettings();
+    // Number of live wrappers sharing it.
+    static int SharedSettingsUsers();
+
+    int m_nZoom;
+    int m_nDpiX;
+    int m_nDpiY;
+    double m_dScaleX;
+    double m_dScaleY;
+    int m_nBitmapWidth;
+    int m_nBitmapHeight;
+
+private:
+    void UpdateScales();
+
+    std::unique_ptr<PDFDoc> m_pDoc;
+    std::unique_ptr<CSplashPageDevice> m_pDevice;
+    std::unique_ptr<CPageImage> m_pImage;
+};
+
+// The library's one-time start-up: silences its error reporting. Runs once per process; the
+// constructor of CPdfDocument calls it.
+void InitEngineLiterals();
+
+#endif
