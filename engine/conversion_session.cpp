@@ -1,0 +1,221 @@
+#include "conversion_session.h"
+
+#include "engine_paths.h"
+#include "image_writer.h"
+#include "pdf_document.h"
+#include "paths.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+int Flag(int value) { return value != 0 ? 1 : 0; }
+
+int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+
+// Extension of a caller-given name: after the last dot of its last path component, or "".
+const char* NameExtension(const char* name)
+{
+    const char* file = std::strrchr(name, '/');
+    file = file ? file + 1 : name;
+    const char* dot = std::strrchr(file, '.');
+    return dot ? dot + 1 : "";
+}
+
+bool Fits(int written) { return written >= 0 && written < CConversionSession::kPathSize; }
+
+}  // namespace
+
+CConversionSession::CConversionSession()
+    : m_pDocument(std::make_unique<CPdfDocument>()),
+      m_pMultipageWriter(std::make_unique<CImageWriter>())
+{
+}
+
+CConversionSession::~CConversionSession()
+{
+    // The document goes first; the multi-page writer then finishes its file.
+    m_pDocument.reset();
+    m_pMultipageWriter.reset();
+}
+
+int CConversionSession::Open(const char* path, const char* ownerPassword, const char* userPassword)
+{
+    if (!path)
+        return PCERR_FILE_NOT_FOUND;
+    const std::string full = platform::FullPath(path);
+    if (full.size() > static_cast<size_t>(kEnginePathMax) || !EngineFileExists(full.c_str()))
+        return PCERR_FILE_NOT_FOUND;
+
+    const platform::PathParts parts = platform::SplitPath(full);
+    if (!m_szOutputFolder[0]) {
+        const std::string folder = platform::WithTrailingSlash(parts.folder);
+        std::snprintf(m_szOutputFolder, sizeof m_szOutputFolder, "%s", folder.c_str());
+    }
+    if (!m_szBaseName[0])
+        std::snprintf(m_szBaseName, sizeof m_szBaseName, "%s", parts.name.c_str());
+
+    switch (m_pDocument->Open(full.c_str(), ownerPassword, userPassword)) {
+    case 1:
+        return PC_OK;
+    case -2:
+        return PCERR_PASSWORD;
+    default:
+        return PCERR_OPEN_FAILED;
+    }
+}
+
+int CConversionSession::CloseDocument()
+{
+    if (m_pDocument)
+        m_pDocument->Close();
+    return 1;
+}
+
+int CConversionSession::GetPageCount()
+{
+    return m_pDocument ? m_pDocument->GetPageCount() : 0;
+}
+
+int CConversionSession::ConvertPage(int page) { return Convert(page, nullptr); }
+
+int CConversionSession::ConvertPageTo(int page, const char* name) { return Convert(page, name); }
+
+bool CConversionSession::UsesMultipageWriter() const
+{
+    return m_nFormat == PCFMT_TIF && m_bMultipage;
+}
+
+int CConversionSession::MakeOutputPath(int page, const char* name, char* path) const
+{
+    char ext[8];
+    GetFormatExtension(m_nFormat, ext);
+    if (UsesMultipageWriter())
+        return Fits(std::snprintf(path, kPathSize, "%s%s.%s", m_szOutputFolder, m_szBaseName, ext));
+    if (!name)
+        return Fits(std::snprintf(path, kPathSize, "%s%s%05d.%s", m_szOutputFolder, m_szBaseName,
+                                  page, ext));
+    if (strcasecmp(NameExtension(name), ext) != 0)
+        return Fits(std::snprintf(path, kPathSize, "%s%s.%s", m_szOutputFolder, name, ext));
+    return Fits(std::snprintf(path, kPathSize, "%s%s", m_szOutputFolder, name));
+}
+
+int CConversionSession::Convert(int page, const char* name)
+{
+    if (page < 1 || page > GetPageCount())
+        return PCERR_BAD_PAGE;
+    // Formed before rendering so that a path too long costs no rendering.
+    char path[kPathSize];
+    if (!MakeOutputPath(page, name, path))
+        return PCERR_BAD_PAGE;
+
+    m_pDocument->SetRenderOption(CPdfDocument::kRenderZoom, m_nZoom, 0);
+    m_pDocument->SetRenderOption(CPdfDocument::kRenderDpi, m_nDpiX, m_nDpiY);
+    m_pDocument->SetRenderOption(CPdfDocument::kRenderText, m_bDrawText, 0);
+    if (!m_pDocument->RenderPage(page))
+        return PCERR_BAD_PAGE;
+    int imageSize = 0;
+    const unsigned char* image = m_pDocument->GetBmpImage(imageSize);
+    if (!image || imageSize <= 0)
+        return PCERR_BAD_PAGE;
+
+    if (!EngineFolderExists(m_szOutputFolder))
+        CreateOutputFolders(m_szOutputFolder);
+
+    std::unique_ptr<CImageWriter> pageWriter;
+    CImageWriter* writer = m_pMultipageWriter.get();
+    if (!UsesMultipageWriter()) {
+        pageWriter = std::make_unique<CImageWriter>();
+        writer = pageWriter.get();
+    }
+    // The writer changes only the resolution fields of the page image's header.
+    writer->Configure(m_pDocument->m_nBitmapWidth, m_pDocument->m_nBitmapHeight, m_nBitDepth,
+                      m_bGrayscale, m_nFormat, path, const_cast<unsigned char*>(image), imageSize,
+                      m_bMultipage, m_bSeparationPlate);
+    writer->SetCompression(m_nCompression);
+    writer->SetQuality(m_nQuality);
+    writer->SetDpiX(m_nDpiX);
+    writer->SetDpiY(m_nDpiY);
+    writer->SetColourShift(m_nShiftRed, m_nShiftGreen, m_nShiftBlue);
+    writer->SetRotation(m_nRotation);
+    if (m_nOutputWidth > 0 && m_nOutputHeight > 0)
+        writer->SetOutputSize(m_nOutputWidth, m_nOutputHeight);
+    const int written = writer->Write(path);
+    pageWriter.reset();
+    if (!written)
+        return PCERR_WRITE_FAILED;
+
+    if (m_pfnCancelQuery && m_pfnCancelNotify && m_pfnCancelQuery() == 2) {
+        m_pfnCancelNotify(0);
+        return PCERR_CANCELLED;
+    }
+    return PC_OK;
+}
+
+void CConversionSession::SetOutputFolder(const char* folder)
+{
+    if (!folder || !*folder)
+        return;
+    const std::string full = platform::WithTrailingSlash(platform::FullPath(folder));
+    if (full.size() > static_cast<size_t>(kEnginePathMax))
+        return;
+    std::snprintf(m_szOutputFolder, sizeof m_szOutputFolder, "%s", full.c_str());
+}
+
+void CConversionSession::SetBaseName(const char* name)
+{
+    if (!name || !*name || std::strlen(name) > sizeof m_szBaseName - 1)
+        return;
+    std::snprintf(m_szBaseName, sizeof m_szBaseName, "%s", name);
+}
+
+void CConversionSession::SetZoom(int percent) { m_nZoom = Clamp(percent, 10, 200); }
+
+void CConversionSession::SetFormat(int format)
+{
+    m_nFormat = (format < PCFMT_FIRST || format > PCFMT_LAST) ? PCFMT_BMP : format;
+}
+
+void CConversionSession::SetBitDepth(int bits) { m_nBitDepth = bits; }
+void CConversionSession::SetDpiX(int dpi) { m_nDpiX = Clamp(dpi, 72, 1200); }
+void CConversionSession::SetDpiY(int dpi) { m_nDpiY = Clamp(dpi, 72, 1200); }
+void CConversionSession::SetQuality(int quality) { m_nQuality = quality; }
+void CConversionSession::SetCompression(int code) { m_nCompression = code; }
+void CConversionSession::SetMultipage(int flag) { m_bMultipage = Flag(flag); }
+void CConversionSession::SetGrayscale(int flag) { m_bGrayscale = Flag(flag); }
+void CConversionSession::SetSeparationPlate(int flag) { m_bSeparationPlate = Flag(flag); }
+void CConversionSession::SetRotation(int degrees) { m_nRotation = degrees; }
+
+void CConversionSession::SetOutputWidth(int pixels)
+{
+    if (pixels > 0)
+        m_nOutputWidth = pixels;
+}
+
+void CConversionSession::SetOutputHeight(int pixels)
+{
+    if (pixels > 0)
+        m_nOutputHeight = pixels;
+}
+
+void CConversionSession::SetCancelNotifyCallback(CancelNotifyCallback callback)
+{
+    if (callback)
+        m_pfnCancelNotify = callback;
+}
+
+void CConversionSession::SetCancelQueryCallback(CancelQueryCallback callback)
+{
+    if (callback)
+        m_pfnCancelQuery = callback;
+}
+
+void CConversionSession::SetColourShift(int red, int green, int blue)
+{
+    m_nShiftRed = red;
+    m_nShiftGreen = green;
+    m_nShiftBlue = blue;
+}

@@ -1,0 +1,88 @@
+// The object behind an engine handle: the options of one conversion job, the open PDF and the
+// writer that collects the pages of a multi-page TIFF. Used by one thread at a time.
+#pragma once
+
+#include "pdfconv.h"
+
+#include <cstdint>
+#include <memory>
+
+class CPdfDocument;
+class CImageWriter;
+
+class CConversionSession {
+public:
+    CConversionSession();
+    ~CConversionSession();
+    CConversionSession(const CConversionSession&) = delete;
+    CConversionSession& operator=(const CConversionSession&) = delete;
+
+    // PC_OK, PCERR_FILE_NOT_FOUND, PCERR_OPEN_FAILED or PCERR_PASSWORD. Either password may be
+    // null. Sets the output folder and base name from the file when they are still empty.
+    int Open(const char* path, const char* ownerPassword, const char* userPassword);
+    int CloseDocument();
+    int GetPageCount();
+
+    // PC_OK, PCERR_BAD_PAGE (out of range, not rendered, or an output path too long),
+    // PCERR_WRITE_FAILED or PCERR_CANCELLED (written, then the caller asked to stop).
+    int ConvertPage(int page);
+    // As ConvertPage, into the given name in the output folder; a null name gives the
+    // automatic name. Multi-page TIFF output ignores the name.
+    int ConvertPageTo(int page, const char* name);
+
+    // Forms the output path of a page into path (kPathSize bytes). 0 when it would not fit.
+    static constexpr int kPathSize = 260;
+    int MakeOutputPath(int page, const char* name, char* path) const;
+
+    void SetOutputFolder(const char* folder);
+    void SetBaseName(const char* name);
+    void SetZoom(int percent);
+    void SetFormat(int format);
+    void SetBitDepth(int bits);
+    void SetDpiX(int dpi);
+    void SetDpiY(int dpi);
+    void SetQuality(int quality);
+    void SetCompression(int code);
+    void SetMultipage(int flag);
+    void SetGrayscale(int flag);
+    void SetOutputWidth(int pixels);
+    void SetOutputHeight(int pixels);
+    void SetRotation(int degrees);
+    void SetSeparationPlate(int flag);
+    void SetCancelNotifyCallback(CancelNotifyCallback callback);
+    void SetCancelQueryCallback(CancelQueryCallback callback);
+    void SetColourShift(int red, int green, int blue);
+
+    char m_szBaseName[256] = "";
+    char m_szOutputFolder[260] = "";
+    int m_nZoom = 100;
+    int m_nFormat = PCFMT_TIF;
+    int m_nQuality = 75;
+    int m_nDpiX = 120;
+    int m_nDpiY = 120;
+    int m_nBitDepth = 24;
+    int m_bGrayscale = 0;
+    int m_nCompression = PCCOMP_AUTO;
+    int m_bMultipage = 0;
+    int m_bSeparationPlate = 0;
+    int m_nRotation = 0;
+    int m_nOutputWidth = 0;
+    int m_nOutputHeight = 0;
+    std::unique_ptr<CPdfDocument> m_pDocument;
+    std::unique_ptr<CImageWriter> m_pMultipageWriter;
+    CancelQueryCallback m_pfnCancelQuery = nullptr;
+    CancelNotifyCallback m_pfnCancelNotify = nullptr;
+    int m_bDrawText = 1;
+    int m_nShiftRed = 0;
+    int m_nShiftGreen = 0;
+    int m_nShiftBlue = 0;
+
+private:
+    int Convert(int page, const char* name);
+    bool UsesMultipageWriter() const;
+};
+
+// The session behind a handle of the flat interface, or null for 0, unknown and closed handles.
+CConversionSession* FindSession(int handle);
+// Number of sessions the flat interface holds open.
+int OpenSessionCount();
