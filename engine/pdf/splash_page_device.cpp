@@ -1,0 +1,116 @@
+#include "splash_page_device.h"
+
+#include <GfxState.h>
+#include <PDFDoc.h>
+#include <Page.h>
+
+void PagePixelSize(const Page* page, double hDpi, double vDpi, int& width, int& height)
+{
+    // A state built as the renderer builds it gives the page size with the renderer's own
+    // rotation and rounding, so a clamp decided here matches the bitmap it makes.
+    GfxState state(hDpi, vDpi, page->getCropBox(), page->getRotate(), true);
+    width = static_cast<int>(state.getPageWidth() + 0.5);
+    height = static_cast<int>(state.getPageHeight() + 0.5);
+    if (width < 1)
+        width = 1;
+    if (height < 1)
+        height = 1;
+}
+
+static SplashColorPtr WhitePaper()
+{
+    static SplashColor white = {255, 255, 255, 0};
+    return white;
+}
+
+CSplashPageDevice::CSplashPageDevice()
+    : SplashOutputDev(splashModeBGR8, 1, false, WhitePaper(), true)
+{
+}
+
+void CSplashPageDevice::startDoc(PDFDoc* doc)
+{
+    m_doc = doc;
+    SplashOutputDev::startDoc(doc);
+}
+
+void CSplashPageDevice::clampPageSize(GfxState* state, int& width, int& height)
+{
+    clampPageSize(state->getHDPI(), state->getVDPI(), width, height);
+}
+
+void CSplashPageDevice::clampPageSize(double hDpi, double vDpi, int& width, int& height)
+{
+    pageClamped = 0;
+    const double sx = hDpi * (1.0 / 72);
+    const double sy = vDpi * (1.0 / 72);
+    if (width / sx > kMaxPagePoints) {
+        width = static_cast<int>(sx * kMaxPagePoints);
+        pageClamped = 1;
+    }
+    if (height / sy > kMaxPagePoints) {
+        height = static_cast<int>(sy * kMaxPagePoints);
+        pageClamped = 1;
+    }
+}
+
+void CSplashPageDevice::startPage(int pageNum, GfxState* state, XRef* xref)
+{
+    // A clamped page arrives as a slice of its top-left corner, so the clamp is judged on the
+    // whole page, not on the state's box.
+    int width = 1;
+    int height = 1;
+    if (state) {
+        const Page* page = m_doc ? m_doc->getPage(pageNum) : nullptr;
+        if (page) {
+            PagePixelSize(page, state->getHDPI(), state->getVDPI(), width, height);
+        } else {
+            width = std::max(1, static_cast<int>(state->getPageWidth() + 0.5));
+            height = std::max(1, static_cast<int>(state->getPageHeight() + 0.5));
+        }
+        clampPageSize(state, width, height);
+    } else {
+        pageClamped = 0;
+    }
+    SplashOutputDev::startPage(pageNum, state, xref);
+}
+
+void CSplashPageDevice::drawChar(GfxState* state, double x, double y, double dx, double dy,
+                                 double originX, double originY, CharCode code, int nBytes,
+                                 const Unicode* u, int uLen)
+{
+    if (renderText) {
+        SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+        return;
+    }
+    const int render = state->getRender();
+    if (!(render & 4))
+        return;
+    // Text that clips keeps its clip; as mode 7 the glyph only joins the clip path.
+    state->setRender(7);
+    SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+    state->setRender(render);
+}
+
+bool CSplashPageDevice::beginType3Char(GfxState* state, double x, double y, double dx, double dy,
+                                       CharCode code, const Unicode* u, int uLen)
+{
+    // true tells the interpreter the glyph is done, so its procedure is not run.
+    if (!renderText)
+        return true;
+    return SplashOutputDev::beginType3Char(state, x, y, dx, dy, code, u, uLen);
+}
+
+void CSplashPageDevice::drawImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                                  GfxImageColorMap* colorMap, bool interpolate,
+                                  const int* maskColors, bool inlineImg)
+{
+    if (pageClamped && (width > kMaxClampedImageSamples || height > kMaxClampedImageSamples)) {
+        // The base device reads an inline image's data, keeping the content stream in step.
+        OutputDev::drawImage(state, ref, str, width, height, colorMap, interpolate, maskColors,
+                             inlineImg);
+        return;
+    }
+    SplashOutputDev::drawImage(state, ref, str, width, height, colorMap, interpolate, maskColors,
+                               inlineImg);
+}

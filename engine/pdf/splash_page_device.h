@@ -1,0 +1,50 @@
+// poppler's Splash raster device with the engine's page rules: pages in blue-green-red 8-bit,
+// a switch that leaves text glyphs out, and a clamp that keeps the page bitmap within
+// 14400 points a side, leaving out huge images on pages that were clamped.
+#ifndef TESSALINE_SPLASH_PAGE_DEVICE_H
+#define TESSALINE_SPLASH_PAGE_DEVICE_H
+
+#include <SplashOutputDev.h>
+
+class Page;
+class PDFDoc;
+
+// Largest page side in points, and largest image side in samples drawn on a clamped page.
+inline constexpr double kMaxPagePoints = 14400.0;
+inline constexpr int kMaxClampedImageSamples = 14400;
+
+// The bitmap size the rasteriser makes for the page at these resolutions: the crop box turned
+// by the page's own rotation, rounded to whole pixels, at least 1 each way.
+void PagePixelSize(const Page* page, double hDpi, double vDpi, int& width, int& height);
+
+class CSplashPageDevice : public SplashOutputDev {
+public:
+    CSplashPageDevice();
+
+    // Hides the base's: the device needs the document to size clamped pages.
+    void startDoc(PDFDoc* doc);
+
+    // Cuts a page larger than 14400 points a side down to that size (in pixels at the
+    // resolution); sets pageClamped.
+    void clampPageSize(GfxState* state, int& width, int& height);
+    void clampPageSize(double hDpi, double vDpi, int& width, int& height);
+
+    void startPage(int pageNum, GfxState* state, XRef* xref) override;
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX,
+                  double originY, CharCode code, int nBytes, const Unicode* u, int uLen) override;
+    bool beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code,
+                        const Unicode* u, int uLen) override;
+    void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                   GfxImageColorMap* colorMap, bool interpolate, const int* maskColors,
+                   bool inlineImg) override;
+
+    // 0: no text glyphs are drawn; text used as a clip still clips.
+    int renderText = 1;
+    // 1 when the current page was clamped.
+    int pageClamped = 0;
+
+private:
+    PDFDoc* m_doc = nullptr;
+};
+
+#endif

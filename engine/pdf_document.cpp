@@ -1,0 +1,243 @@
+#include "pdf_document.h"
+
+#include "page_image.h"
+#include "saslprep.h"
+#include "splash_page_device.h"
+
+#include <Error.h>
+#include <ErrorCodes.h>
+#include <GlobalParams.h>
+#include <PDFDoc.h>
+#include <Page.h>
+#include <splash/SplashBitmap.h>
+#include <XRef.h>
+
+#include <new>
+#include <optional>
+#include <string>
+
+namespace {
+
+int globalParamsRefCount = 0;
+
+void SilentErrors(ErrorCategory, Goffset, const char*) {}
+
+std::optional<GooString> LibraryString(const char* text)
+{
+    if (!text)
+        return std::nullopt;
+    return GooString(text);
+}
+
+std::unique_ptr<PDFDoc> OpenDoc(const char* path, const char* owner, const char* user)
+{
+    return std::make_unique<PDFDoc>(std::make_unique<GooString>(path), LibraryString(owner),
+                                    LibraryString(user));
+}
+
+// Revisions 5 and 6 (AES-256) take their passwords as UTF-8 after SASLprep.
+bool UsesPreparedPasswords(PDFDoc& doc)
+{
+    XRef* xref = doc.getXRef();
+    if (!xref || !xref->getTrailerDict()->isDict())
+        return false;
+    Object encrypt = xref->getTrailerDict()->dictLookup("Encrypt");
+    if (!encrypt.isDict())
+        return false;
+    Object revision = encrypt.dictLookup("R");
+    return revision.isInt() && revision.getInt() >= 5;
+}
+
+// The prepared form when it differs from the text as given.
+std::optional<std::string> PreparedIfDifferent(const char* password)
+{
+    if (!password)
+        return std::nullopt;
+    std::optional<std::string> prepared = SaslPrep(password);
+    if (prepared && *prepared == password)
+        return std::nullopt;
+    return prepared;
+}
+
+int OpenFailure(const PDFDoc& doc)
+{
+    return doc.getErrorCode() == errEncrypted ? -2 : -1;
+}
+
+} // namespace
+
+void InitEngineLiterals()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    setErrorCallback(SilentErrors);
+}
+
+GlobalParams* CPdfDocument::SharedSettings()
+{
+    return globalParams.get();
+}
+
+int CPdfDocument::SharedSettingsUsers()
+{
+    return globalParamsRefCount;
+}
+
+CPdfDocument::CPdfDocument()
+    : m_nZoom(100), m_nDpiX(72), m_nDpiY(72), m_dScaleX(1.0), m_dScaleY(1.0),
+      m_nBitmapWidth(0), m_nBitmapHeight(0)
+{
+    InitEngineLiterals();
+    if (globalParamsRefCount == 0) {
+        globalParams = std::make_unique<GlobalParams>();
+        globalParams->setupBaseFonts(nullptr);
+    }
+    ++globalParamsRefCount;
+}
+
+CPdfDocument::~CPdfDocument()
+{
+    Close();
+    if (globalParamsRefCount > 0)
+        --globalParamsRefCount;
+    if (globalParamsRefCount == 0)
+        globalParams.reset();
+}
+
+int CPdfDocument::Open(const char* path, const char* ownerPassword, const char* userPassword)
+{
+    Close();
+    if (!path)
+        return -1;
+    try {
+        std::unique_ptr<PDFDoc> doc = OpenDoc(path, ownerPassword, userPassword);
+        if (!doc->isOk()) {
+            if (doc->getErrorCode() != errEncrypted || !UsesPreparedPasswords(*doc))
+                return OpenFailure(*doc);
+            const std::optional<std::string> owner = PreparedIfDifferent(ownerPassword);
+            const std::optional<std::string> user = PreparedIfDifferent(userPassword);
+            if (!owner && !user)
+                return -2;
+            doc = OpenDoc(path, owner ? owner->c_str() : ownerPassword,
+                          user ? user->c_str() : userPassword);
+            if (!doc->isOk())
+                return OpenFailure(*doc);
+        }
+        auto device = std::make_unique<CSplashPageDevice>();
+        device->startDoc(doc.get());
+        m_pDoc = std::move(doc);
+        m_pDevice = std::move(device);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        Close();
+        return -1;
+    }
+}
+
+int CPdfDocument::Close()
+{
+    m_pImage.reset();
+    m_pDevice.reset();
+    m_pDoc.reset();
+    return 1;
+}
+
+void CPdfDocument::UpdateScales()
+{
+    m_dScaleX = (m_nZoom * 0.01) * (m_nDpiX * (1.0 / 72));
+    m_dScaleY = (m_nZoom * 0.01) * (m_nDpiY * (1.0 / 72));
+}
+
+int CPdfDocument::SetRenderOption(int kind, int a, int b)
+{
+    if (!IsOpen())
+        return 0;
+    switch (kind) {
+    case kRenderZoom:
+        if (a <= 0)
+            return 0;
+        m_nZoom = a;
+        UpdateScales();
+        return 1;
+    case kRenderDpi:
+        if (a <= 0 || b <= 0)
+            return 0;
+        m_nDpiX = a;
+        m_nDpiY = b;
+        UpdateScales();
+        return 1;
+    case kRenderText:
+        m_pDevice->renderText = a;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int CPdfDocument::RenderPage(int page)
+{
+    if (!IsOpen() || page < 1 || page > GetPageCount())
+        return 0;
+    Page* pdfPage = m_pDoc->getPage(page);
+    if (!pdfPage)
+        return 0;
+    const PDFRectangle* crop = pdfPage->getCropBox();
+    if (crop->x2 - crop->x1 == 0 || crop->y2 - crop->y1 == 0)
+        return 0;
+
+    const double hDpi = m_nZoom == 100 ? m_nDpiX : m_dScaleX * 72;
+    const double vDpi = m_nZoom == 100 ? m_nDpiY : m_dScaleY * 72;
+    int width = 0;
+    int height = 0;
+    PagePixelSize(pdfPage, hDpi, vDpi, width, height);
+    m_pDevice->clampPageSize(hDpi, vDpi, width, height);
+    const bool clamped = m_pDevice->pageClamped != 0;
+    // poppler aborts the process when a page bitmap cannot be allocated; refuse such pages here.
+    if (!CPageImage::Fits(width, height))
+        return 0;
+
+    m_pImage.reset();
+    m_nBitmapWidth = 0;
+    m_nBitmapHeight = 0;
+    try {
+        if (clamped) {
+            m_pDoc->displayPageSlice(m_pDevice.get(), page, hDpi, vDpi, 0, false, true, true, 0, 0,
+                                     width, height);
+        } else {
+            m_pDoc->displayPage(m_pDevice.get(), page, hDpi, vDpi, 0, false, true, true);
+        }
+        std::unique_ptr<SplashBitmap> bitmap(m_pDevice->takeBitmap());
+        // poppler falls back to a 1 x 1 bitmap when the page's cannot be made.
+        if (!bitmap || bitmap->getWidth() != width || bitmap->getHeight() != height)
+            return 0;
+        auto image = std::make_unique<CPageImage>();
+        if (!image->Build(*bitmap))
+            return 0;
+        m_pImage = std::move(image);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    m_nBitmapWidth = width;
+    m_nBitmapHeight = height;
+    return 1;
+}
+
+const unsigned char* CPdfDocument::GetBmpImage(int& size)
+{
+    if (!IsOpen() || !m_pImage)
+        return nullptr;
+    size = m_pImage->Size();
+    return m_pImage->Data();
+}
+
+int CPdfDocument::GetPageCount()
+{
+    return m_pDoc ? m_pDoc->getNumPages() : 0;
+}
+
+int CPdfDocument::IsOpen()
+{
+    return m_pDoc && m_pDevice ? 1 : 0;
+}

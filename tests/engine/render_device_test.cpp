@@ -1,0 +1,227 @@
+// The page image format, the page clamp, the image skip on clamped pages and the text switch.
+#include "pdf_document.h"
+#include "render_support.h"
+#include "splash_page_device.h"
+
+#include <GfxState.h>
+#include <Page.h>
+
+#include <gtest/gtest.h>
+
+using namespace render_test;
+
+namespace {
+
+const Rgb kWhite{255, 255, 255};
+
+// Renders one page of a fixture at 72 dpi (or the given resolution) with text on or off.
+class Rendered {
+public:
+    Rendered(const std::string& name, int page, bool text = true, int dpi = 72)
+    {
+        ok = doc.Open(Fixture(name).c_str(), nullptr, nullptr) == 1 &&
+             doc.SetRenderOption(CPdfDocument::kRenderDpi, dpi, dpi) == 1 &&
+             doc.SetRenderOption(CPdfDocument::kRenderText, text ? 1 : 0, 0) == 1 &&
+             doc.RenderPage(page) == 1;
+        if (ok)
+            data = doc.GetBmpImage(size);
+    }
+    BmpView View() const { return BmpView(data, size); }
+    std::vector<unsigned char> Bytes() const { return {data, data + size}; }
+
+    CPdfDocument doc;
+    bool ok = false;
+    const unsigned char* data = nullptr;
+    int size = 0;
+};
+
+TEST(PageImage, HeaderAndRowsOfTinyPages)
+{
+    struct Case {
+        int page, width, height, stride;
+        std::vector<Rgb> rowsTopDown; // colour of every pixel of each row
+    };
+    const Case cases[] = {
+        {1, 1, 1, 4, {{51, 102, 153}}},
+        {2, 4, 3, 12, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}},
+        {3, 5, 2, 16, {kWhite, {0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("tiny.pdf page " + std::to_string(c.page));
+        Rendered r("tiny.pdf", c.page);
+        ASSERT_TRUE(r.ok);
+        const int imageSize = c.height * c.stride;
+        ASSERT_EQ(r.size, 54 + imageSize);
+        const unsigned char* h = r.data;
+        EXPECT_EQ(h[0], 'B');
+        EXPECT_EQ(h[1], 'M');
+        EXPECT_EQ(U32(h + 2), 54u + imageSize);
+        EXPECT_EQ(U32(h + 6), 0u);
+        EXPECT_EQ(U32(h + 10), 54u);
+        EXPECT_EQ(U32(h + 14), 40u);
+        EXPECT_EQ(static_cast<int32_t>(U32(h + 18)), c.width);
+        EXPECT_EQ(static_cast<int32_t>(U32(h + 22)), c.height);
+        EXPECT_EQ(U16(h + 26), 1);
+        EXPECT_EQ(U16(h + 28), 24);
+        EXPECT_EQ(U32(h + 30), 0u);
+        EXPECT_EQ(U32(h + 34), static_cast<uint32_t>(imageSize));
+        for (int off = 38; off < 54; off += 4)
+            EXPECT_EQ(U32(h + off), 0u) << "header offset " << off;
+        EXPECT_EQ(r.doc.m_nBitmapWidth, c.width);
+        EXPECT_EQ(r.doc.m_nBitmapHeight, c.height);
+
+        const BmpView v = r.View();
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x)
+                EXPECT_EQ(v.At(x, y), c.rowsTopDown[y]) << "pixel " << x << "," << y;
+            for (int p = 3 * c.width; p < c.stride; ++p)
+                EXPECT_EQ(v.Row(y)[p], 0) << "padding of row " << y;
+        }
+    }
+}
+
+TEST(PageImage, OneByOnePageIs58Bytes)
+{
+    Rendered r("tiny.pdf", 1);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.size, 58);
+    EXPECT_EQ(r.data[54 + 3], 0); // the row's one padding byte
+}
+
+TEST(PageClamp, ArithmeticAtTheLimit)
+{
+    CPdfDocument keepsSettings;
+    CSplashPageDevice device;
+    struct Case {
+        double dpi;
+        int width, height; // pixels before the clamp
+        int wantWidth, wantHeight, wantClamped;
+    };
+    const Case cases[] = {
+        {72, 14400, 200, 14400, 200, 0},
+        {72, 14401, 200, 14400, 200, 1},
+        {72, 200, 14401, 200, 14400, 1},
+        {72, 14401, 30000, 14400, 14400, 1},
+        {144, 28800, 100, 28800, 100, 0},
+        {144, 40000, 100, 28800, 100, 1}, // a page 20000 points wide
+        {300, 60000, 60001, 59999, 59999, 1}, // 300/72 x 14400 truncates to 59999
+        {1, 201, 200, 200, 200, 1},
+    };
+    for (const Case& c : cases) {
+        int w = c.width;
+        int h = c.height;
+        device.clampPageSize(c.dpi, c.dpi, w, h);
+        EXPECT_EQ(w, c.wantWidth) << c.dpi << " dpi, " << c.width << " x " << c.height;
+        EXPECT_EQ(h, c.wantHeight) << c.dpi << " dpi, " << c.width << " x " << c.height;
+        EXPECT_EQ(device.pageClamped, c.wantClamped) << c.dpi << " dpi, " << c.width;
+    }
+
+    // The graphics-state form reads the resolutions from the state.
+    const PDFRectangle box(0, 0, 20000, 100);
+    GfxState state(144, 144, &box, 0, true);
+    int w = static_cast<int>(state.getPageWidth() + 0.5);
+    int h = static_cast<int>(state.getPageHeight() + 0.5);
+    device.clampPageSize(&state, w, h);
+    EXPECT_EQ(w, 28800);
+    EXPECT_EQ(h, 200);
+    EXPECT_EQ(device.pageClamped, 1);
+}
+
+// Bands of the wide fixtures at 72 dpi: rows 0..50 the 20000-sample-wide red image, rows 70..110
+// the 14400-sample-wide green one, rows 130..180 (columns 100..150) a 100 x 100 blue one.
+TEST(PageClamp, WidePagesAndTheImageSkip)
+{
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+    {
+        Rendered r("wide14400.pdf", 1);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.doc.m_nBitmapWidth, 14400);
+        EXPECT_EQ(r.doc.m_nBitmapHeight, 200);
+        const BmpView v = r.View();
+        EXPECT_EQ(v.At(1000, 25), red) << "a page that is not clamped draws every image";
+        EXPECT_EQ(v.At(14399, 25), red);
+        EXPECT_EQ(v.At(1000, 90), green);
+        EXPECT_EQ(v.At(125, 155), blue);
+    }
+    {
+        Rendered r("wide14401.pdf", 1);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.doc.m_nBitmapWidth, 14400);
+        EXPECT_EQ(r.doc.m_nBitmapHeight, 200);
+        const BmpView v = r.View();
+        EXPECT_FALSE(v.Inked(0, 0, 14400, 50)) << "the 20000-sample image is left out";
+        EXPECT_EQ(v.At(1000, 90), green) << "an image 14400 samples wide is still drawn";
+        EXPECT_EQ(v.At(14399, 90), green) << "the page is cut at its right, not scaled";
+        EXPECT_EQ(v.At(125, 155), blue);
+    }
+}
+
+TEST(PageClamp, SkippedInlineImageLeavesTheContentInStep)
+{
+    {
+        Rendered r("inline.pdf", 1);
+        ASSERT_TRUE(r.ok);
+        const BmpView v = r.View();
+        EXPECT_TRUE(v.Inked(100, 112, 180, 192)) << "the inline image is drawn";
+        EXPECT_EQ(v.At(350, 142), (Rgb{0, 0, 255})) << "the content after it is drawn";
+    }
+    {
+        // The skipped image's data holds "EI" and a black full-page fill; read as content, it
+        // would paint the page black.
+        Rendered r("inline.pdf", 2);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.doc.m_nBitmapWidth, 14400);
+        const BmpView v = r.View();
+        EXPECT_EQ(v.At(5000, 100), kWhite);
+        EXPECT_FALSE(v.Inked(0, 0, 14400, 50));
+        EXPECT_EQ(v.At(150, 130), (Rgb{0, 255, 0})) << "the fill after the image is drawn";
+    }
+}
+
+TEST(TextSwitch, TextOffLeavesArtAndImages)
+{
+    struct Case {
+        const char* name;
+        int artRows; // rows above this hold the page's art; below it, its text
+    };
+    for (const Case c : {Case{"vector.pdf", 600}, Case{"image.pdf", 600}}) {
+        SCOPED_TRACE(c.name);
+        Rendered on(c.name, 1, true);
+        Rendered off(c.name, 1, false);
+        ASSERT_TRUE(on.ok && off.ok);
+        const BmpView a = on.View(), b = off.View();
+        EXPECT_TRUE(a.Inked(0, 0, 612, c.artRows));
+        EXPECT_TRUE(a.Inked(0, c.artRows, 612, 792)) << "the caption is drawn with text on";
+        EXPECT_FALSE(b.Inked(0, c.artRows, 612, 792)) << "the caption is gone with text off";
+        for (int y = 0; y < c.artRows; ++y)
+            ASSERT_EQ(std::memcmp(a.Row(y), b.Row(y), a.stride), 0) << "art differs in row " << y;
+    }
+}
+
+TEST(TextSwitch, PlainTextAndType3TextVanish)
+{
+    for (const char* name : {"text.pdf", "type3.pdf"}) {
+        SCOPED_TRACE(name);
+        Rendered on(name, 1, true);
+        Rendered off(name, 1, false);
+        ASSERT_TRUE(on.ok && off.ok);
+        EXPECT_TRUE(on.View().Inked(0, 0, 612, 500));
+        EXPECT_FALSE(off.View().Inked(0, 0, 612, 500));
+    }
+    Rendered off("type3.pdf", 1, false);
+    EXPECT_EQ(off.View().At(122, 642), (Rgb{0, 0, 255})) << "the square after the text stays";
+}
+
+TEST(TextSwitch, TextUsedAsClipKeepsItsClip)
+{
+    Rendered on("textclip.pdf", 1, true);
+    Rendered off("textclip.pdf", 1, false);
+    ASSERT_TRUE(on.ok && off.ok);
+    const BmpView v = off.View();
+    EXPECT_EQ(v.At(10, 10), kWhite) << "the red fill stays inside the glyphs";
+    EXPECT_TRUE(v.Inked(72, 280, 400, 400)) << "the glyph-shaped fill is there";
+    EXPECT_EQ(v.At(122, 642), (Rgb{0, 0, 255}));
+    EXPECT_EQ(on.Bytes(), off.Bytes());
+}
+
+} // namespace

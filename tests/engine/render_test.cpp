@@ -1,0 +1,319 @@
+// The PDF document wrapper: opening with passwords, render options, crop boxes, page sizes,
+// the shared settings object, and a check against poppler's own command-line renderer.
+#include "pdf_document.h"
+#include "render_support.h"
+#include "saslprep.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace render_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Corpus(const std::string& name)
+{
+    return std::string(TESS_CORPUS_DIR) + "/" + name;
+}
+
+bool HaveCorpus()
+{
+    return fs::is_directory(TESS_CORPUS_DIR);
+}
+
+std::vector<unsigned char> RenderBytes(CPdfDocument& doc, int page)
+{
+    int size = 0;
+    if (doc.RenderPage(page) != 1)
+        return {};
+    const unsigned char* data = doc.GetBmpImage(size);
+    return data ? std::vector<unsigned char>(data, data + size) : std::vector<unsigned char>{};
+}
+
+TEST(PdfOpen, ResultsForFilesAndPasswords)
+{
+    const char* kUtf8 = "Gr\u00fc\u00dfe Welt";
+    struct Case {
+        const char* file;
+        const char* owner;
+        const char* user;
+        int want;
+    };
+    const Case cases[] = {
+        {"text.pdf", nullptr, nullptr, 1},
+        {"text.pdf", "any", "thing", 1},
+        {"damaged.pdf", nullptr, nullptr, -1},
+        {"notpdf.pdf", nullptr, nullptr, -1},
+        {"no-such-file.pdf", nullptr, nullptr, -1},
+        {"enc-owner-rc4.pdf", nullptr, nullptr, 1},
+        {"enc-owner-rc4.pdf", "owner", nullptr, 1},
+        {"enc-owner-rc4.pdf", "wrong", nullptr, 1}, // the empty user password still opens it
+        {"enc-user-rc4.pdf", nullptr, nullptr, -2},
+        {"enc-user-rc4.pdf", nullptr, "wrong", -2},
+        {"enc-user-rc4.pdf", "wrong", nullptr, -2},
+        {"enc-user-rc4.pdf", nullptr, "user", 1},
+        {"enc-user-rc4.pdf", "owner", nullptr, 1},
+        {"enc-user-rc4.pdf", "", "", -2},
+        {"enc-user-aes128.pdf", nullptr, "wrong", -2},
+        {"enc-user-aes128.pdf", nullptr, "user", 1},
+        {"enc-user-aes128.pdf", "owner", nullptr, 1},
+        {"enc-user-aes256.pdf", nullptr, "wrong", -2},
+        {"enc-user-aes256.pdf", nullptr, "user", 1},
+        {"enc-user-aes256.pdf", "owner", nullptr, 1},
+        {"enc-utf8-aes256.pdf", nullptr, kUtf8, 1},
+        // typed with a no-break space, or with a soft hyphen: SASLprep maps both away
+        {"enc-utf8-aes256.pdf", nullptr, "Gr\u00fc\u00dfe\u00a0Welt", 1},
+        {"enc-utf8-aes256.pdf", nullptr, "Gr\u00fc\u00ad\u00dfe Welt", 1},
+        {"enc-utf8-aes256.pdf", "\u00adowner", nullptr, 1},
+        {"enc-utf8-aes256.pdf", nullptr, "Grusse Welt", -2},
+        {"enc-utf8-aes256.pdf", nullptr, nullptr, -2},
+    };
+    for (const Case& c : cases) {
+        CPdfDocument doc;
+        const int got = doc.Open(Fixture(c.file).c_str(), c.owner, c.user);
+        EXPECT_EQ(got, c.want) << c.file << " owner " << (c.owner ? c.owner : "(null)")
+                               << " user " << (c.user ? c.user : "(null)");
+        EXPECT_EQ(doc.IsOpen(), got == 1 ? 1 : 0) << c.file;
+        EXPECT_EQ(doc.GetPageCount(), got == 1 ? 1 : 0) << c.file;
+    }
+}
+
+TEST(PdfOpen, DecryptedPageMatchesThePlainOne)
+{
+    CPdfDocument plain;
+    ASSERT_EQ(plain.Open(Fixture("text.pdf").c_str(), nullptr, nullptr), 1);
+    const std::vector<unsigned char> want = RenderBytes(plain, 1);
+    ASSERT_FALSE(want.empty());
+    for (const char* name : {"enc-user-rc4.pdf", "enc-user-aes128.pdf", "enc-user-aes256.pdf"}) {
+        CPdfDocument doc;
+        ASSERT_EQ(doc.Open(Fixture(name).c_str(), nullptr, "user"), 1) << name;
+        EXPECT_EQ(RenderBytes(doc, 1), want) << name;
+    }
+}
+
+TEST(PdfOpen, CorpusFiles)
+{
+    if (!HaveCorpus())
+        GTEST_SKIP() << "corpus folder absent: " << TESS_CORPUS_DIR;
+    const std::string userPw = Corpus("enc-rc4-128-user-openpassword-owner-permissionpassword.pdf");
+    const std::string ownerOnly = Corpus("enc-qpdf-rc4-128-owneronly-owner-pw-ccitt.pdf");
+    struct Case {
+        std::string file;
+        const char* owner;
+        const char* user;
+        int want;
+    };
+    const Case cases[] = {
+        {Corpus("broken-invalid.pdf"), nullptr, nullptr, -1},
+        {userPw, nullptr, nullptr, -2},
+        {userPw, nullptr, "permissionpassword", -2},
+        {userPw, nullptr, "openpassword", 1},
+        {userPw, "permissionpassword", nullptr, 1},
+        {userPw, "openpassword", nullptr, -2},
+        {ownerOnly, nullptr, nullptr, 1},
+        {ownerOnly, "owner-pw", nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        CPdfDocument doc;
+        EXPECT_EQ(doc.Open(c.file.c_str(), c.owner, c.user), c.want)
+            << c.file << " owner " << (c.owner ? c.owner : "(null)") << " user "
+            << (c.user ? c.user : "(null)");
+    }
+    CPdfDocument doc;
+    ASSERT_EQ(doc.Open(userPw.c_str(), nullptr, "openpassword"), 1);
+    EXPECT_EQ(doc.RenderPage(1), 1);
+}
+
+TEST(SaslPrep, MapsSpacesAndDropsSoftHyphens)
+{
+    EXPECT_EQ(SaslPrep("plain"), "plain");
+    EXPECT_EQ(SaslPrep("a\u00a0b"), "a b");
+    EXPECT_EQ(SaslPrep("a\u00adb"), "ab");
+    EXPECT_EQ(SaslPrep("\u2168"), "IX"); // compatibility forms are normalised
+    EXPECT_FALSE(SaslPrep("bad\x07").has_value()); // control characters are prohibited
+    EXPECT_FALSE(SaslPrep("\xff\xfe").has_value());
+}
+
+TEST(PdfRenderOptions, ResolutionZoomAndRefusals)
+{
+    CPdfDocument doc;
+    EXPECT_EQ(doc.SetRenderOption(CPdfDocument::kRenderZoom, 100, 0), 0) << "nothing open";
+    EXPECT_EQ(doc.RenderPage(1), 0);
+    int size = -7;
+    EXPECT_EQ(doc.GetBmpImage(size), nullptr);
+    EXPECT_EQ(size, -7);
+    ASSERT_EQ(doc.Open(Fixture("text.pdf").c_str(), nullptr, nullptr), 1);
+
+    ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderZoom, 100, 0), 1);
+    ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderDpi, 300, 150), 1);
+    ASSERT_EQ(doc.RenderPage(1), 1);
+    EXPECT_EQ(doc.m_nBitmapWidth, 2550); // 612 pt at 300 dpi
+    EXPECT_EQ(doc.m_nBitmapHeight, 1650); // 792 pt at 150 dpi
+    EXPECT_DOUBLE_EQ(doc.m_dScaleX, 300.0 / 72);
+    EXPECT_DOUBLE_EQ(doc.m_dScaleY, 150.0 / 72);
+
+    // Refused values leave the previous ones in force.
+    EXPECT_EQ(doc.SetRenderOption(CPdfDocument::kRenderDpi, 0, 300), 0);
+    EXPECT_EQ(doc.SetRenderOption(CPdfDocument::kRenderDpi, 300, -1), 0);
+    EXPECT_EQ(doc.SetRenderOption(CPdfDocument::kRenderZoom, 0, 0), 0);
+    EXPECT_EQ(doc.SetRenderOption(CPdfDocument::kRenderZoom, -50, 0), 0);
+    EXPECT_EQ(doc.SetRenderOption(3, 1, 1), 0);
+    EXPECT_EQ(doc.m_nDpiX, 300);
+    EXPECT_EQ(doc.m_nDpiY, 150);
+    EXPECT_EQ(doc.m_nZoom, 100);
+    ASSERT_EQ(doc.RenderPage(1), 1);
+    EXPECT_EQ(doc.m_nBitmapWidth, 2550);
+    EXPECT_EQ(doc.m_nBitmapHeight, 1650);
+
+    // Zoom 150 at 120 dpi renders at 180 dpi.
+    ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderDpi, 120, 120), 1);
+    ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderZoom, 150, 0), 1);
+    ASSERT_EQ(doc.RenderPage(1), 1);
+    EXPECT_EQ(doc.m_nBitmapWidth, 1530);
+    EXPECT_EQ(doc.m_nBitmapHeight, 1980);
+
+    EXPECT_EQ(doc.Close(), 1);
+    EXPECT_EQ(doc.Close(), 1);
+    EXPECT_EQ(doc.GetBmpImage(size), nullptr);
+    EXPECT_EQ(doc.SetRenderOption(CPdfDocument::kRenderText, 0, 0), 0);
+}
+
+TEST(PdfRenderPage, PageNumbersAndCropBoxes)
+{
+    CPdfDocument doc;
+    ASSERT_EQ(doc.Open(Fixture("five.pdf").c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(doc.GetPageCount(), 5);
+    ASSERT_EQ(doc.RenderPage(5), 1);
+    int size = 0;
+    const unsigned char* last = doc.GetBmpImage(size);
+    ASSERT_NE(last, nullptr);
+    const std::vector<unsigned char> page5(last, last + size);
+    for (int bad : {0, -1, 6}) {
+        EXPECT_EQ(doc.RenderPage(bad), 0) << "page " << bad;
+        const unsigned char* kept = doc.GetBmpImage(size);
+        ASSERT_NE(kept, nullptr) << "a refused page keeps the previous image";
+        EXPECT_EQ(std::vector<unsigned char>(kept, kept + size), page5);
+    }
+
+    for (const char* name : {"zerocrop.pdf", "zerocroph.pdf"}) {
+        CPdfDocument zero;
+        ASSERT_EQ(zero.Open(Fixture(name).c_str(), nullptr, nullptr), 1) << name;
+        EXPECT_EQ(zero.RenderPage(1), 0) << name;
+        EXPECT_EQ(zero.GetBmpImage(size), nullptr) << name;
+    }
+
+    CPdfDocument swapped;
+    ASSERT_EQ(swapped.Open(Fixture("swapped.pdf").c_str(), nullptr, nullptr), 1);
+    ASSERT_EQ(swapped.RenderPage(1), 1);
+    EXPECT_EQ(swapped.m_nBitmapWidth, 400);
+    EXPECT_EQ(swapped.m_nBitmapHeight, 600);
+    const BmpView v = PageImageOf(swapped);
+    // The crop box starts at (100, 100): the blue square at x 440..540, y 620..720 is inside.
+    EXPECT_EQ(v.At(390, 30), (Rgb{0, 0, 255}));
+
+    CPdfDocument turned;
+    ASSERT_EQ(turned.Open(Fixture("rotate90.pdf").c_str(), nullptr, nullptr), 1);
+    ASSERT_EQ(turned.RenderPage(1), 1);
+    EXPECT_EQ(turned.m_nBitmapWidth, 792);
+    EXPECT_EQ(turned.m_nBitmapHeight, 612);
+    const BmpView t = PageImageOf(turned);
+    EXPECT_EQ(t.At(791 - 50, 50), (Rgb{255, 0, 0})) << "the top-left corner turns to top-right";
+}
+
+TEST(PdfRenderPage, OversizePageIsRefusedWithoutACrash)
+{
+    CPdfDocument doc;
+    ASSERT_EQ(doc.Open(Fixture("text.pdf").c_str(), nullptr, nullptr), 1);
+    // 85000 x 110000 pixels: far beyond 31 bits, and not cut by the 14400-point clamp.
+    ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderDpi, 10000, 10000), 1);
+    EXPECT_EQ(doc.RenderPage(1), 0);
+    int size = 0;
+    EXPECT_EQ(doc.GetBmpImage(size), nullptr);
+    // Just above 31 bits: 26800 x 26800 pixels of 3 bytes.
+    ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderDpi, 3153, 2437), 1);
+    EXPECT_EQ(doc.RenderPage(1), 0);
+    // The document is still usable.
+    ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderDpi, 72, 72), 1);
+    EXPECT_EQ(doc.RenderPage(1), 1);
+    EXPECT_EQ(doc.m_nBitmapWidth, 612);
+
+    if (!HaveCorpus())
+        GTEST_SKIP() << "corpus folder absent: " << TESS_CORPUS_DIR;
+    CPdfDocument huge;
+    ASSERT_EQ(huge.Open(Corpus("large-hugemono-116in-35000px-ccitt.pdf").c_str(), nullptr, nullptr),
+              1);
+    ASSERT_EQ(huge.SetRenderOption(CPdfDocument::kRenderDpi, 300, 300), 1);
+    EXPECT_EQ(huge.RenderPage(1), 0) << "35000 x 35000 pixels do not fit in 31 bits";
+}
+
+TEST(PdfSettings, WrappersShareOneSettingsObject)
+{
+    ASSERT_EQ(CPdfDocument::SharedSettings(), nullptr);
+    auto first = std::make_unique<CPdfDocument>();
+    GlobalParams* shared = CPdfDocument::SharedSettings();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(CPdfDocument::SharedSettingsUsers(), 1);
+    auto second = std::make_unique<CPdfDocument>();
+    EXPECT_EQ(CPdfDocument::SharedSettings(), shared);
+    EXPECT_EQ(CPdfDocument::SharedSettingsUsers(), 2);
+    ASSERT_EQ(second->Open(Fixture("text.pdf").c_str(), nullptr, nullptr), 1);
+    first.reset();
+    EXPECT_EQ(CPdfDocument::SharedSettings(), shared) << "deleted before the second wrapper";
+    EXPECT_EQ(CPdfDocument::SharedSettingsUsers(), 1);
+    EXPECT_EQ(second->RenderPage(1), 1);
+    second.reset();
+    EXPECT_EQ(CPdfDocument::SharedSettings(), nullptr);
+    EXPECT_EQ(CPdfDocument::SharedSettingsUsers(), 0);
+    CPdfDocument third;
+    EXPECT_NE(CPdfDocument::SharedSettings(), nullptr) << "a later session builds it anew";
+}
+
+// poppler's command-line renderer draws the same pages with the same library: the pixels must
+// agree exactly.
+TEST(PdfRenderPage, MatchesPdftoppm)
+{
+    const fs::path dir = fs::temp_directory_path() /
+                         ("tess-render-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    struct Case {
+        const char* file;
+        int page;
+        int dpi;
+    };
+    const Case cases[] = {
+        {"vector.pdf", 1, 72}, {"image.pdf", 1, 100}, {"two.pdf", 1, 72}, {"two.pdf", 2, 100},
+        {"rotate90.pdf", 1, 72}, {"text.pdf", 1, 100}, {"swapped.pdf", 1, 72},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.file) + " page " + std::to_string(c.page) +
+                                  " at " + std::to_string(c.dpi) + " dpi";
+        const std::string root = (dir / "page").string();
+        const std::string page = std::to_string(c.page);
+        ASSERT_EQ(RunProgram({"pdftoppm", "-r", std::to_string(c.dpi), "-cropbox", "-singlefile", "-f",
+                       page, "-l", page, Fixture(c.file), root}),
+                  0)
+            << "pdftoppm (poppler-utils) must be installed; " << label;
+        Ppm want;
+        ASSERT_TRUE(want.Load(root + ".ppm")) << label;
+
+        CPdfDocument doc;
+        ASSERT_EQ(doc.Open(Fixture(c.file).c_str(), nullptr, nullptr), 1);
+        ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderDpi, c.dpi, c.dpi), 1);
+        ASSERT_EQ(doc.RenderPage(c.page), 1) << label;
+        const BmpView got = PageImageOf(doc);
+        ASSERT_EQ(got.width, want.width) << label;
+        ASSERT_EQ(got.height, want.height) << label;
+        int differing = 0;
+        for (int y = 0; y < want.height; ++y)
+            for (int x = 0; x < want.width; ++x)
+                differing += !(got.At(x, y) == want.At(x, y));
+        EXPECT_EQ(differing, 0) << label;
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace
