@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace render_test;
@@ -206,22 +208,26 @@ TEST(PdfRenderPage, PageNumbersAndCropBoxes)
         EXPECT_EQ(zero.GetBmpImage(size), nullptr) << name;
     }
 
-    CPdfDocument swapped;
-    ASSERT_EQ(swapped.Open(Fixture("swapped.pdf").c_str(), nullptr, nullptr), 1);
-    ASSERT_EQ(swapped.RenderPage(1), 1);
-    EXPECT_EQ(swapped.m_nBitmapWidth, 400);
-    EXPECT_EQ(swapped.m_nBitmapHeight, 600);
-    const BmpView v = PageImageOf(swapped);
-    // The crop box starts at (100, 100): the blue square at x 440..540, y 620..720 is inside.
-    EXPECT_EQ(v.At(390, 30), (Rgb{0, 0, 255}));
-
-    CPdfDocument turned;
-    ASSERT_EQ(turned.Open(Fixture("rotate90.pdf").c_str(), nullptr, nullptr), 1);
-    ASSERT_EQ(turned.RenderPage(1), 1);
-    EXPECT_EQ(turned.m_nBitmapWidth, 792);
-    EXPECT_EQ(turned.m_nBitmapHeight, 612);
-    const BmpView t = PageImageOf(turned);
-    EXPECT_EQ(t.At(791 - 50, 50), (Rgb{255, 0, 0})) << "the top-left corner turns to top-right";
+    struct Shape {
+        const char* file;
+        int width, height;
+        int x, y; // a pixel that shows the page is framed and turned right
+        Rgb colour;
+    };
+    const Shape shapes[] = {
+        // The crop box starts at (100, 100): the blue square at x 440..540, y 620..720 is inside.
+        {"swapped.pdf", 400, 600, 390, 30, {0, 0, 255}},
+        // The unturned page's top-left corner turns to the top-right.
+        {"rotate90.pdf", 792, 612, 741, 50, {255, 0, 0}},
+    };
+    for (const Shape& c : shapes) {
+        CPdfDocument doc;
+        ASSERT_EQ(doc.Open(Fixture(c.file).c_str(), nullptr, nullptr), 1) << c.file;
+        ASSERT_EQ(doc.RenderPage(1), 1) << c.file;
+        EXPECT_EQ(doc.m_nBitmapWidth, c.width) << c.file;
+        EXPECT_EQ(doc.m_nBitmapHeight, c.height) << c.file;
+        EXPECT_EQ(PageImageOf(doc).At(c.x, c.y), c.colour) << c.file;
+    }
 }
 
 TEST(PdfRenderPage, OversizePageIsRefusedWithoutACrash)
@@ -248,6 +254,44 @@ TEST(PdfRenderPage, OversizePageIsRefusedWithoutACrash)
               1);
     ASSERT_EQ(huge.SetRenderOption(CPdfDocument::kRenderDpi, 300, 300), 1);
     EXPECT_EQ(huge.RenderPage(1), 0) << "35000 x 35000 pixels do not fit in 31 bits";
+}
+
+#ifndef __SANITIZE_ADDRESS__
+// Renders a page of 17000 x 22000 pixels (within 31 bits and this machine's memory) with too
+// little address space left for its bitmap; 0 when the page is refused.
+int RenderUnderAddressLimit()
+{
+    CPdfDocument doc;
+    if (doc.Open(Fixture("text.pdf").c_str(), nullptr, nullptr) != 1)
+        return 2;
+    doc.SetRenderOption(CPdfDocument::kRenderDpi, 2000, 2000);
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    rlimit lim{};
+    lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (256 << 20);
+    if (pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0)
+        return 3;
+    int size = 0;
+    const bool refused = doc.RenderPage(1) == 0 && doc.GetBmpImage(size) == nullptr &&
+                         doc.m_nBitmapWidth == 0;
+    return refused ? 0 : 1;
+}
+#endif
+
+// poppler quietly renders into a 1 x 1 bitmap when the page's cannot be allocated; such a page
+// must be refused, not handed on as a 1 x 1 image.
+TEST(PdfRenderPageDeathTest, BitmapThatCannotBeAllocatedIsRefused)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "address-space limits cannot be used under AddressSanitizer";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(RenderUnderAddressLimit()), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(PdfSettings, WrappersShareOneSettingsObject)
