@@ -1,6 +1,6 @@
 // Points HOME, XDG_CONFIG_HOME and TMPDIR at a fresh folder for the whole test
 // program, before any test runs, so that no test sees the user's own files.
-// Include it in exactly one source file of a test program.
+// Any source file of a test program may include it; there is one folder per process.
 #pragma once
 
 #include <cstdlib>
