@@ -131,6 +131,8 @@ std::optional<std::string> Lookup(const std::string& path, const std::string& se
         if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
             text.remove_prefix(3);
         if (auto name = SectionOf(text)) {
+            if (inSection)
+                break;  // only the first matching section counts, as for writes
             inSection = SameName(*name, section);
             continue;
         }

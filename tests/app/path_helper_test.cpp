@@ -65,6 +65,10 @@ TEST_F(PathHelperTest, CreateFoldersMakesWhatEndsInASlash)
     helper.CreateFolders(base + "a/b/");
     EXPECT_TRUE(helper.FileExists(base + "a/b/keep")) << "an existing tree is left alone";
 
+    helper.CreateFolders(base + "e\\f\\");
+    EXPECT_FALSE(platform::IsFolder(base + "e")) << "a backslash separates nothing";
+    EXPECT_FALSE(platform::IsFolder(base + "e\\f\\"));
+
     helper.CreateFolders("");
     std::string longPath = base;
     while (longPath.size() < kMaxPath)

@@ -140,6 +140,17 @@ TEST_F(IniStoreTest, FirstWriteCreatesTheFileAndNoTemporaryStays)
     EXPECT_EQ(entries, 1) << "only Settings.ini is left in the folder";
 }
 
+TEST_F(IniStoreTest, OnlyTheFirstMatchingSectionCounts)
+{
+    Spit(path, "[Settings]\na=1\n[Other]\n[SETTINGS]\na=2\nb=3\n");
+    IniStore ini(path);
+    EXPECT_EQ(ini.GetInt("Settings", "a", 0), 1);
+    EXPECT_EQ(ini.GetInt("Settings", "b", 0), 0);
+    ASSERT_TRUE(ini.WriteInt("Settings", "b", 4));
+    EXPECT_EQ(Slurp(path), "[Settings]\na=1\nb=4\n[Other]\n[SETTINGS]\na=2\nb=3\n");
+    EXPECT_EQ(ini.GetInt("Settings", "b", 0), 4);
+}
+
 TEST_F(IniStoreTest, AppendsAMissingSectionAfterALastLineWithoutEnd)
 {
     Spit(path, "[Other]\nk=v");
