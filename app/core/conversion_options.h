@@ -24,7 +24,7 @@ constexpr int kTypeIndexLast = 51;
 constexpr int kTypeIndexTif = 5;
 
 // The colour-depth texts of the settings dialog, in the order of "all six".
-constexpr const char* kColorTexts[6] = {
+inline constexpr const char* kColorTexts[6] = {
     "High Color (24bits)",   "256 Colorized (8bits)", "256 Grayscale (8bits)",
     "16 Colorized (4bits)",  "16 Grayscale (4bits)",  "2 black/white (1bits)",
 };
