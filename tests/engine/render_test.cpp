@@ -317,47 +317,69 @@ TEST(PdfSettings, WrappersShareOneSettingsObject)
 }
 
 // poppler's command-line renderer draws the same pages with the same library: the pixels must
-// agree exactly.
-TEST(PdfRenderPage, MatchesPdftoppm)
+// agree exactly. It rounds a page's size in pixels up where the rasteriser rounds to the nearest,
+// so on pages of fractional size its image may have one more column or row; both are anchored
+// at the top-left corner, and the shared area is compared.
+struct ReferencePage {
+    std::string file;
+    int page;
+    int dpi;
+};
+
+void ExpectSameAsPdftoppm(const std::vector<ReferencePage>& pages)
 {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("tess-render-" + std::to_string(getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("tess-render-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    struct Case {
-        const char* file;
-        int page;
-        int dpi;
-    };
-    const Case cases[] = {
-        {"vector.pdf", 1, 72}, {"image.pdf", 1, 100}, {"two.pdf", 1, 72}, {"two.pdf", 2, 100},
-        {"rotate90.pdf", 1, 72}, {"text.pdf", 1, 100}, {"swapped.pdf", 1, 72},
-    };
-    for (const Case& c : cases) {
-        const std::string label = std::string(c.file) + " page " + std::to_string(c.page) +
-                                  " at " + std::to_string(c.dpi) + " dpi";
-        const std::string root = (dir / "page").string();
+    const std::string root = (dir / "page").string();
+    for (const ReferencePage& c : pages) {
+        const std::string label =
+            c.file + " page " + std::to_string(c.page) + " at " + std::to_string(c.dpi) + " dpi";
         const std::string page = std::to_string(c.page);
-        ASSERT_EQ(RunProgram({"pdftoppm", "-r", std::to_string(c.dpi), "-cropbox", "-singlefile", "-f",
-                       page, "-l", page, Fixture(c.file), root}),
+        ASSERT_EQ(RunProgram({"pdftoppm", "-r", std::to_string(c.dpi), "-cropbox", "-singlefile",
+                              "-f", page, "-l", page, c.file, root}),
                   0)
             << "pdftoppm (poppler-utils) must be installed; " << label;
         Ppm want;
         ASSERT_TRUE(want.Load(root + ".ppm")) << label;
 
         CPdfDocument doc;
-        ASSERT_EQ(doc.Open(Fixture(c.file).c_str(), nullptr, nullptr), 1);
+        ASSERT_EQ(doc.Open(c.file.c_str(), nullptr, nullptr), 1) << label;
         ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderDpi, c.dpi, c.dpi), 1);
         ASSERT_EQ(doc.RenderPage(c.page), 1) << label;
         const BmpView got = PageImageOf(doc);
-        ASSERT_EQ(got.width, want.width) << label;
-        ASSERT_EQ(got.height, want.height) << label;
+        ASSERT_TRUE(want.width - got.width == 0 || want.width - got.width == 1)
+            << label << ": " << got.width << " against " << want.width;
+        ASSERT_TRUE(want.height - got.height == 0 || want.height - got.height == 1)
+            << label << ": " << got.height << " against " << want.height;
         int differing = 0;
-        for (int y = 0; y < want.height; ++y)
-            for (int x = 0; x < want.width; ++x)
+        for (int y = 0; y < got.height; ++y)
+            for (int x = 0; x < got.width; ++x)
                 differing += !(got.At(x, y) == want.At(x, y));
         EXPECT_EQ(differing, 0) << label;
     }
     fs::remove_all(dir);
+}
+
+TEST(PdfRenderPage, MatchesPdftoppm)
+{
+    ExpectSameAsPdftoppm({
+        {Fixture("vector.pdf"), 1, 72}, {Fixture("image.pdf"), 1, 100},
+        {Fixture("two.pdf"), 1, 72}, {Fixture("two.pdf"), 2, 100},
+        {Fixture("rotate90.pdf"), 1, 72}, {Fixture("text.pdf"), 1, 100},
+        {Fixture("swapped.pdf"), 1, 72}, {Fixture("type3.pdf"), 1, 72},
+    });
+}
+
+TEST(PdfRenderPage, MatchesPdftoppmOnCorpusPages)
+{
+    if (!HaveCorpus())
+        GTEST_SKIP() << "corpus folder absent: " << TESS_CORPUS_DIR;
+    const std::string rotated = Corpus("text-arabic-rotated-4p.pdf");
+    ExpectSameAsPdftoppm({
+        {rotated, 1, 72}, {rotated, 2, 72}, {rotated, 3, 72}, {rotated, 4, 72},
+        {Corpus("vector-curves-nofonts.pdf"), 1, 100},
+        {Corpus("image-cmyk-indexed.pdf"), 1, 72},
+    });
 }
 
 } // namespace
