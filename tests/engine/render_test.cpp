@@ -130,6 +130,31 @@ TEST(PdfOpen, CorpusFiles)
     EXPECT_EQ(doc.RenderPage(1), 1);
 }
 
+// The library reports its parsing problems nowhere: nothing reaches the standard error.
+TEST(PdfOpen, LibraryPrintsNothing)
+{
+    std::FILE* capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    std::fflush(stderr);
+    const int saved = dup(2);
+    ASSERT_GE(saved, 0);
+    dup2(fileno(capture), 2);
+    {
+        CPdfDocument doc;
+        doc.Open(Fixture("damaged.pdf").c_str(), nullptr, nullptr);
+        doc.Open(Fixture("notpdf.pdf").c_str(), nullptr, nullptr);
+        doc.Open(Fixture("enc-user-aes256.pdf").c_str(), nullptr, "wrong");
+        doc.Open(Fixture("inline.pdf").c_str(), nullptr, nullptr);
+        doc.RenderPage(2);
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::fseek(capture, 0, SEEK_END);
+    EXPECT_EQ(std::ftell(capture), 0L);
+    std::fclose(capture);
+}
+
 TEST(SaslPrep, MapsSpacesAndDropsSoftHyphens)
 {
     EXPECT_EQ(SaslPrep("plain"), "plain");
