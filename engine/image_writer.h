@@ -93,4 +93,5 @@ public:
 private:
     void SetDib(uint8_t* pageImage, int64_t size);
     void SpillToTempFile();
+    void RemoveTempBmp();
 };

@@ -117,6 +117,8 @@ public:
     int GetFormatTag() const { return m_formatTag; }
 
 protected:
+    bool QuarterTurn(bool clockwise);
+
     int m_formatTag;
     int m_width = 0;
     int m_height = 0;

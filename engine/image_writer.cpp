@@ -1,0 +1,318 @@
+// Page image writer: set-up, depth rules, spill of very large pages, dispatch by format.
+#include "image_writer.h"
+
+#include "paths.h"
+#include "ximage.h"
+#include "ximage_pixels.h"
+#include "ximatif.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFormatBmp = 1, kFormatGif = 2, kFormatJpeg = 3, kFormatTiff = 6, kFormatTga = 7,
+              kFormatWbmp = 9, kFormatJp2 = 11, kFormatJpc = 12, kFormatPgx = 13, kFormatPnm = 14,
+              kFormatRas = 15, kFormatJbg = 16, kFormatSka = 18, kLastFormat = 52;
+
+// Pages whose pixels take more than 256 MiB are handed to the kit through a file.
+constexpr int64_t kSpillPixelBytes = 268435456;
+
+bool IsPaletteDepth(int depth) { return depth == 1 || depth == 4 || depth == 8; }
+
+bool IsLargePage(int width, int height)
+{
+    return static_cast<int64_t>(width) * height * 3 > kSpillPixelBytes;
+}
+
+// Writes the whole buffer, resuming after partial writes and interruptions.
+bool WriteAll(int fd, const uint8_t* data, int64_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
+CImageWriter::CImageWriter() : m_pTiffCodec(std::make_unique<CxImageTIF>()) {}
+
+CImageWriter::~CImageWriter()
+{
+    // The TIFF stream writes its last directory into the file, so it goes first.
+    m_pTiffCodec.reset();
+    if (m_pMultipageFile) {
+        std::fclose(m_pMultipageFile);
+        m_pMultipageFile = nullptr;
+    }
+    Cleanup();
+}
+
+int CImageWriter::Configure(int width, int height, int requestedDepth, int grayscale, int format,
+                            const char* outputPath, uint8_t* pageImage, int64_t pageImageSize, int multipage,
+                            int separationPlate)
+{
+    m_nWidth = width;
+    m_nHeight = height;
+    m_bGrayscale = grayscale ? 1 : 0;
+    m_bMultipage = multipage ? 1 : 0;
+    m_bSeparationPlate = separationPlate ? 1 : 0;
+    m_nFormat = (format >= 1 && format <= kLastFormat) ? format : kFormatBmp;
+
+    // Rule A: a palette depth as requested; GIF cannot hold more than 256 colours.
+    int depth = requestedDepth;
+    bool ruleB = true;
+    if (!IsPaletteDepth(depth)) {
+        if (m_nFormat == kFormatGif) {
+            depth = 8;
+            ruleB = false;
+        } else {
+            depth = 24;
+        }
+    }
+    // Rule B: what each format can carry.
+    if (ruleB) {
+        switch (m_nFormat) {
+        case kFormatJpeg:
+        case kFormatJp2:
+        case kFormatJpc:
+        case kFormatPnm:
+        case kFormatRas: depth = m_bGrayscale ? 8 : 24; break;
+        case kFormatTga: depth = (depth == 8) ? 8 : 24; break;
+        case kFormatWbmp:
+        case kFormatJbg: depth = 1; break;
+        case kFormatPgx:
+            depth = 8;
+            m_bGrayscale = 1;
+            break;
+        case kFormatSka: depth = (depth <= 4) ? 4 : 8; break;
+        default: break;
+        }
+    }
+    // Rule C.
+    m_nTargetDepth = IsPaletteDepth(depth) ? depth : 0;
+
+    if (outputPath)
+        std::snprintf(m_szOutputPath, sizeof m_szOutputPath, "%s", outputPath);
+
+    // A shared multi-page writer may still hold the spill of an earlier page.
+    RemoveTempBmp();
+    SetDib(pageImage, pageImageSize);
+    SetDpiX(m_nDpiX);
+    SetDpiY(m_nDpiY);
+    if (IsLargePage(width, height))
+        SpillToTempFile();
+    return 1;
+}
+
+void CImageWriter::SetDib(uint8_t* pageImage, int64_t size)
+{
+    m_pBlock = pageImage;
+    m_nBlockSize = size;
+    // A block too short for its headers gives no header; loading the page then fails cleanly.
+    const bool hasHeaders = pageImage && size >= static_cast<int64_t>(sizeof(imaging::BitmapFileHeader)
+                                                                      + sizeof(imaging::BitmapInfoHeader));
+    m_pInfoHeader = hasHeaders
+        ? reinterpret_cast<imaging::BitmapInfoHeader*>(pageImage + sizeof(imaging::BitmapFileHeader))
+        : nullptr;
+}
+
+void CImageWriter::SpillToTempFile()
+{
+    m_szTempBmpPath[0] = '\0';
+    if (!m_pBlock || m_nBlockSize <= 0)
+        return;
+    std::string path;
+    const int fd = platform::MakeTempFile("quil_", ".bmp", path);
+    if (fd < 0)
+        return;
+    const bool written = WriteAll(fd, m_pBlock, m_nBlockSize);
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || path.size() >= sizeof m_szTempBmpPath) {
+        // A short file would load as a broken page; the page is still in memory.
+        ::unlink(path.c_str());
+        return;
+    }
+    std::snprintf(m_szTempBmpPath, sizeof m_szTempBmpPath, "%s", path.c_str());
+}
+
+void CImageWriter::SetCompression(int code) { m_nCompression = code; }
+
+void CImageWriter::SetQuality(int quality)
+{
+    m_nQuality = quality < 1 ? 1 : (quality > 100 ? 100 : quality);
+}
+
+void CImageWriter::SetDpiX(int dpi)
+{
+    if (!m_pInfoHeader)
+        return;
+    if (dpi < 72)
+        dpi = 72;
+    m_nDpiX = dpi;
+    const int32_t ppm = imaging::PelsPerMetre(dpi);
+    std::memcpy(&m_pInfoHeader->biXPelsPerMeter, &ppm, sizeof ppm);  // the header lies unaligned
+}
+
+void CImageWriter::SetDpiY(int dpi)
+{
+    if (!m_pInfoHeader)
+        return;
+    if (dpi < 72)
+        dpi = 72;
+    m_nDpiY = dpi;
+    const int32_t ppm = imaging::PelsPerMetre(dpi);
+    std::memcpy(&m_pInfoHeader->biYPelsPerMeter, &ppm, sizeof ppm);
+}
+
+void CImageWriter::SetColourShift(int red, int green, int blue)
+{
+    m_nShiftRed = red;
+    m_nShiftGreen = green;
+    m_nShiftBlue = blue;
+}
+
+void CImageWriter::SetRotation(int degrees)
+{
+    // Negative angles come out in 1..360, so a negative full turn stays a (free) turn of 360.
+    int64_t a = degrees;
+    const bool negative = a < 0;
+    if (negative)
+        a = -a;
+    if (a >= 360)
+        a %= 360;
+    if (negative)
+        a = 360 - a;
+    m_nRotation = static_cast<int>(a);
+}
+
+void CImageWriter::SetOutputSize(int width, int height)
+{
+    if (width > 0)
+        m_nOutputWidth = width;
+    if (height > 0)
+        m_nOutputHeight = height;
+}
+
+int CImageWriter::Write(const char* path)
+{
+    using Writer = bool (CImageWriter::*)(const char*);
+    static constexpr Writer kWriters[] = {
+        nullptr,
+        &CImageWriter::WriteBmp,                // 1
+        &CImageWriter::WriteGif,                // 2
+        &CImageWriter::WriteJpeg,               // 3
+        &CImageWriter::WritePng,                // 4
+        &CImageWriter::WriteIco,                // 5
+        &CImageWriter::WriteTiff,               // 6, or the plate writer
+        &CImageWriter::WriteTga,                // 7
+        &CImageWriter::WritePcx,                // 8
+        &CImageWriter::WriteWbmp,               // 9
+        &CImageWriter::WriteWmf,                // 10
+        &CImageWriter::WriteJp2,                // 11
+        &CImageWriter::WriteJpc,                // 12
+        &CImageWriter::WritePgx,                // 13
+        &CImageWriter::WritePnm,                // 14
+        &CImageWriter::WriteRas,                // 15
+        &CImageWriter::WriteJbg,                // 16
+        &CImageWriter::WriteViaExternalEngine,  // 17 MNG
+        &CImageWriter::WriteSka,                // 18
+        &CImageWriter::WriteViaExternalEngine,  // 19 DCX
+        &CImageWriter::WriteEmf,                // 20
+    };
+    constexpr int kTableSize = static_cast<int>(sizeof kWriters / sizeof kWriters[0]);
+
+    const int format = (m_nFormat >= 1 && m_nFormat <= kLastFormat) ? m_nFormat : kFormatBmp;
+    Writer writer;
+    if (format == kFormatTiff && m_bSeparationPlate)
+        writer = &CImageWriter::WriteTiffPlate;
+    else if (format < kTableSize)
+        writer = kWriters[format];
+    else
+        writer = &CImageWriter::WriteViaExternalEngine;
+    return (this->*writer)(path) ? 1 : 0;
+}
+
+void CImageWriter::Cleanup()
+{
+    m_pBlock = nullptr;
+    RemoveTempBmp();
+}
+
+void CImageWriter::RemoveTempBmp()
+{
+    if (m_szTempBmpPath[0]) {
+        ::unlink(m_szTempBmpPath);
+        m_szTempBmpPath[0] = '\0';
+    }
+}
+
+bool CImageWriter::LoadPage(CxImage& image)
+{
+    if (m_szTempBmpPath[0] && IsLargePage(m_nWidth, m_nHeight)) {
+        if (!image.LoadBmpFile(m_szTempBmpPath))
+            return false;
+        // The file was written during Configure, before the session set its resolution.
+        image.SetXDPI(m_nDpiX);
+        image.SetYDPI(m_nDpiY);
+        return true;
+    }
+    if (!m_pInfoHeader) {
+        image.Destroy();
+        image.SetLastError("no page image");
+        return false;
+    }
+    return image.CreateFromDib(m_pInfoHeader, m_nBlockSize - static_cast<int64_t>(sizeof(imaging::BitmapFileHeader)));
+}
+
+void CImageWriter::ReduceColours(CxImage& image)
+{
+    switch (m_nTargetDepth) {
+    case 1: image.DecreaseBpp(1, nullptr, 2); break;
+    case 4: {
+        imaging::RGBQuad palette[16];
+        const int colours = image.QuantizeOctree(16, 8, palette);
+        if (colours > 0)
+            image.DecreaseBpp(4, palette, colours);
+        break;
+    }
+    case 8: {
+        // A grey page keeps its grey levels; a tree over it would merge neighbouring ones.
+        if (image.GetBpp() == 8 && image.IsGrayScale())
+            break;
+        imaging::RGBQuad palette[256];
+        const int colours = image.QuantizeOctree(256, 7, palette);
+        if (colours > 0)
+            image.DecreaseBpp(8, palette, colours);
+        break;
+    }
+    case 0: image.DecreaseBpp(0, nullptr, 16); break;
+    default: break;
+    }
+}
+
+void CImageWriter::ApplyRotation(CxImage* image)
+{
+    if (!image || !image->IsValid())
+        return;
+    switch (m_nRotation) {
+    case 0: break;
+    case 90: image->RotateRight(); break;
+    case 180:
+        image->RotateRight();
+        image->RotateRight();
+        break;
+    case 270: image->RotateLeft(); break;
+    default: image->Rotate(static_cast<float>(m_nRotation)); break;
+    }
+}

@@ -1,0 +1,77 @@
+// Grey-scale conversion to 8 bits with the identity grey palette.
+#include "ximage.h"
+
+#include "ximage_pixels.h"
+
+#include <new>
+
+using imaging::RGBQuad;
+
+namespace {
+
+struct GreyWeights {
+    int red[256], green[256], blue[256];
+    GreyWeights()
+    {
+        for (int i = 0; i < 256; ++i) {
+            red[i] = 306 * i;
+            green[i] = 601 * i;
+            blue[i] = 117 * i;
+        }
+    }
+    uint8_t operator()(int r, int g, int b) const
+    {
+        return static_cast<uint8_t>((red[r] + green[g] + blue[b]) >> 10);
+    }
+};
+
+const GreyWeights kGrey;
+
+}  // namespace
+
+bool CxImage::GrayScale()
+{
+    if (!IsValid()) {
+        SetLastError("no picture");
+        return false;
+    }
+    if (m_bpp == 8 && IsGrayScale())
+        return true;
+
+    const int64_t stride = imaging::DibStride(m_width, 8);
+    std::vector<uint8_t> grey;
+    try {
+        grey.resize(static_cast<size_t>(stride * m_height));
+    } catch (const std::bad_alloc&) {
+        SetLastError("not enough memory for the grey picture");
+        return false;
+    }
+
+    if (m_bpp == 24) {
+        for (int y = 0; y < m_height; ++y) {
+            const uint8_t* src = GetRow(y);
+            uint8_t* dst = grey.data() + y * stride;
+            for (int x = 0; x < m_width; ++x, src += 3)
+                dst[x] = kGrey(src[2], src[1], src[0]);
+        }
+    } else {
+        // Grey of each palette entry once, then one look-up per pixel.
+        uint8_t lookup[256] = {};
+        for (size_t i = 0; i < m_palette.size() && i < 256; ++i)
+            lookup[i] = kGrey(m_palette[i].rgbRed, m_palette[i].rgbGreen, m_palette[i].rgbBlue);
+        for (int y = 0; y < m_height; ++y) {
+            const uint8_t* src = GetRow(y);
+            uint8_t* dst = grey.data() + y * stride;
+            for (int x = 0; x < m_width; ++x)
+                dst[x] = lookup[imaging::GetIndex(src, x, m_bpp)];
+        }
+    }
+
+    m_pixels.swap(grey);
+    m_bpp = 8;
+    m_stride = stride;
+    m_palette.resize(256);
+    for (int i = 0; i < 256; ++i)
+        m_palette[i] = RGBQuad{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 0};
+    return true;
+}

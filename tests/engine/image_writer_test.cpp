@@ -1,0 +1,348 @@
+// The page image writer: depth rules, setters, loading, reduction, rotation, spill of large pages.
+#include "image_writer.h"
+#include "page_image_builder.h"
+#include "ximage.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+using testkit::MakePageImage;
+using testkit::PositionColour;
+using testkit::Rgb;
+
+namespace {
+
+std::vector<uint8_t> SmallPage() { return MakePageImage(8, 6, PositionColour); }
+
+void ConfigureWith(CImageWriter& writer, std::vector<uint8_t>& page, int w, int h, int depth = 24, int grey = 0,
+                   int format = 1)
+{
+    writer.Configure(w, h, depth, grey, format, "/tmp/out.bmp", page.data(), static_cast<int64_t>(page.size()), 0, 0);
+}
+
+int32_t HeaderPelsX(const std::vector<uint8_t>& page) { return testkit::InfoHeader(page)->biXPelsPerMeter; }
+
+std::set<std::string> FilesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Points TMPDIR at a fresh folder for the length of a test.
+class ScratchTemp {
+public:
+    ScratchTemp()
+    {
+        char pattern[] = "/tmp/kit_writer_XXXXXX";
+        m_folder = mkdtemp(pattern);
+        const char* old = std::getenv("TMPDIR");
+        m_hadOld = old != nullptr;
+        if (old)
+            m_old = old;
+        setenv("TMPDIR", m_folder.c_str(), 1);
+    }
+    ~ScratchTemp()
+    {
+        for (const std::string& name : FilesIn(m_folder))
+            unlink((m_folder + "/" + name).c_str());
+        rmdir(m_folder.c_str());
+        if (m_hadOld)
+            setenv("TMPDIR", m_old.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    const std::string& Folder() const { return m_folder; }
+
+private:
+    std::string m_folder, m_old;
+    bool m_hadOld = false;
+};
+
+}  // namespace
+
+TEST(ImageWriterDepth, FormatDepthAndGreyGiveTargetDepth)
+{
+    struct Case {
+        int format, depth, grey;
+        int target, greyAfter;
+    } cases[] = {
+        {1, 24, 0, 0, 0},   {1, 1, 0, 1, 0},    {1, 4, 1, 4, 1},    {1, 8, 1, 8, 1},    {1, 16, 0, 0, 0},
+        {2, 24, 0, 8, 0},   {2, 1, 0, 1, 0},    {2, 4, 0, 4, 0},    {2, 32, 1, 8, 1},
+        {3, 24, 0, 0, 0},   {3, 24, 1, 8, 1},   {3, 1, 0, 0, 0},    {3, 8, 0, 0, 0},    {3, 1, 1, 8, 1},
+        {4, 4, 0, 4, 0},    {4, 24, 1, 0, 1},   {5, 8, 0, 8, 0},    {6, 1, 0, 1, 0},    {6, 24, 0, 0, 0},
+        {7, 4, 0, 0, 0},    {7, 1, 0, 0, 0},    {7, 8, 0, 8, 0},    {7, 24, 1, 0, 1},   {8, 4, 0, 4, 0},
+        {9, 24, 0, 1, 0},   {9, 8, 1, 1, 1},    {11, 8, 0, 0, 0},   {11, 24, 1, 8, 1},  {12, 4, 1, 8, 1},
+        {13, 24, 0, 8, 1},  {13, 1, 0, 8, 1},   {14, 1, 0, 0, 0},   {14, 24, 1, 8, 1},  {15, 8, 0, 0, 0},
+        {15, 24, 1, 8, 1},  {16, 24, 0, 1, 0},  {16, 8, 1, 1, 1},   {18, 1, 0, 4, 0},   {18, 4, 0, 4, 0},
+        {18, 8, 0, 8, 0},   {18, 24, 0, 8, 0},  {20, 4, 0, 4, 0},   {30, 24, 0, 0, 0},  {0, 8, 0, 8, 0},
+        {53, 24, 0, 0, 0},  {-3, 1, 0, 1, 0},
+    };
+    std::vector<uint8_t> page = SmallPage();
+    for (const Case& c : cases) {
+        CImageWriter writer;
+        ConfigureWith(writer, page, 8, 6, c.depth, c.grey, c.format);
+        const int format = (c.format >= 1 && c.format <= 52) ? c.format : 1;
+        EXPECT_EQ(writer.m_nFormat, format) << "format " << c.format;
+        EXPECT_EQ(writer.m_nTargetDepth, c.target) << "format " << c.format << " depth " << c.depth << " grey " << c.grey;
+        EXPECT_EQ(writer.m_bGrayscale, c.greyAfter) << "format " << c.format << " depth " << c.depth << " grey " << c.grey;
+    }
+    // A shared writer derives the flag again for the next page.
+    CImageWriter shared;
+    ConfigureWith(shared, page, 8, 6, 24, 0, 13);
+    EXPECT_EQ(shared.m_bGrayscale, 1);
+    ConfigureWith(shared, page, 8, 6, 24, 0, 1);
+    EXPECT_EQ(shared.m_bGrayscale, 0);
+}
+
+TEST(ImageWriterSetters, QualityResolutionSizeAndRotationRules)
+{
+    std::vector<uint8_t> page = SmallPage();
+    CImageWriter writer;
+
+    // Before Configure there is no header: nothing is stored.
+    writer.SetDpiX(300);
+    writer.SetDpiY(300);
+    EXPECT_EQ(writer.m_nDpiX, 120);
+    EXPECT_EQ(writer.m_nDpiY, 120);
+
+    ConfigureWith(writer, page, 8, 6);
+    EXPECT_EQ(HeaderPelsX(page), 4724) << "Configure writes the current 120 dpi";
+    struct DpiCase {
+        int dpi, stored;
+        int32_t ppm;
+    } dpis[] = {{50, 72, 2835}, {72, 72, 2835}, {300, 300, 11811}, {1200, 1200, 47244}, {-5, 72, 2835}};
+    for (const DpiCase& c : dpis) {
+        writer.SetDpiX(c.dpi);
+        writer.SetDpiY(c.dpi);
+        EXPECT_EQ(writer.m_nDpiX, c.stored) << c.dpi;
+        EXPECT_EQ(HeaderPelsX(page), c.ppm) << c.dpi;
+        EXPECT_EQ(testkit::InfoHeader(page)->biYPelsPerMeter, c.ppm) << c.dpi;
+    }
+
+    const int qualities[][2] = {{0, 1}, {-7, 1}, {1, 1}, {75, 75}, {100, 100}, {250, 100}};
+    for (const auto& q : qualities) {
+        writer.SetQuality(q[0]);
+        EXPECT_EQ(writer.m_nQuality, q[1]) << q[0];
+    }
+
+    writer.SetOutputSize(0, 500);
+    EXPECT_EQ(writer.m_nOutputWidth, 0);
+    EXPECT_EQ(writer.m_nOutputHeight, 500);
+    writer.SetOutputSize(800, -1);
+    EXPECT_EQ(writer.m_nOutputWidth, 800);
+    EXPECT_EQ(writer.m_nOutputHeight, 500);
+
+    const int rotations[][2] = {{0, 0},     {90, 90},    {359, 359},  {360, 0},     {450, 90},
+                                {-90, 270}, {-450, 270}, {-360, 360}, {-720, 360},  {-1, 359},
+                                {45, 45},   {-45, 315},  {-2147483647 - 1, 232}};
+    for (const auto& r : rotations) {
+        writer.SetRotation(r[0]);
+        EXPECT_EQ(writer.m_nRotation, r[1]) << r[0];
+    }
+}
+
+TEST(ImageWriterLoad, PageComesWithItsResolutionAndBadBlocksFailCleanly)
+{
+    std::vector<uint8_t> page = SmallPage();
+    CImageWriter writer;
+    ConfigureWith(writer, page, 8, 6);
+    writer.SetDpiX(300);
+    CxImage image;
+    ASSERT_TRUE(writer.LoadPage(image)) << image.GetLastError();
+    EXPECT_EQ(image.GetXDPI(), 300);
+    EXPECT_EQ(image.GetYDPI(), 120);
+    EXPECT_EQ(image.GetPixelIndexOrColour(3, 2), (uint32_t(PositionColour(3, 2).r) << 16)
+                                                     | (uint32_t(PositionColour(3, 2).g) << 8) | PositionColour(3, 2).b);
+
+    // A page image shorter than its header says is refused, as is a missing one.
+    CImageWriter shortWriter;
+    shortWriter.Configure(8, 6, 24, 0, 1, nullptr, page.data(), static_cast<int64_t>(page.size()) - 10, 0, 0);
+    EXPECT_FALSE(shortWriter.LoadPage(image));
+    CImageWriter noPage;
+    noPage.Configure(8, 6, 24, 0, 1, nullptr, nullptr, 0, 0, 0);
+    EXPECT_FALSE(noPage.LoadPage(image));
+    EXPECT_EQ(noPage.m_nDpiX, 120);
+}
+
+TEST(ImageWriterReduce, PalettesHoldTwoSixteenOrTwoHundredFiftySixColours)
+{
+    // A rich colour page: far more colours than any palette holds.
+    std::vector<uint8_t> page =
+        MakePageImage(96, 96, [](int x, int y) { return Rgb{uint8_t(x * 8), uint8_t(y * 8), uint8_t((x + y) * 4)}; });
+    struct Case {
+        int depth, grey, bpp;
+        size_t maxColours;
+    } cases[] = {{1, 0, 1, 2}, {4, 0, 4, 16}, {8, 0, 8, 256}, {4, 1, 4, 16}, {8, 1, 8, 256}};
+    for (const Case& c : cases) {
+        CImageWriter writer;
+        ConfigureWith(writer, page, 96, 96, c.depth, c.grey, 1);
+        CxImage image;
+        ASSERT_TRUE(writer.LoadPage(image));
+        if (writer.m_bGrayscale && writer.m_nTargetDepth != 1) {
+            ASSERT_TRUE(image.GrayScale());
+        }
+        writer.ReduceColours(image);
+        EXPECT_EQ(image.GetBpp(), c.bpp) << c.depth;
+        std::set<uint32_t> used;
+        bool greysOnly = true;
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 96; ++x) {
+                const imaging::RGBQuad q = image.GetPixelColour(x, y);
+                used.insert((uint32_t(q.rgbRed) << 16) | (q.rgbGreen << 8) | q.rgbBlue);
+                greysOnly = greysOnly && q.rgbRed == q.rgbGreen && q.rgbGreen == q.rgbBlue;
+            }
+        EXPECT_LE(used.size(), c.maxColours) << c.depth;
+        EXPECT_GT(used.size(), c.maxColours / 2) << "the palette should be well used at depth " << c.depth;
+        if (c.grey) {
+            EXPECT_TRUE(greysOnly) << c.depth;
+        }
+        if (c.grey && c.depth == 8) {
+            EXPECT_TRUE(image.IsGrayScale()) << "\"256 Grayscale\" keeps the identity grey palette";
+            EXPECT_EQ(image.GetPaletteSize(), 256);
+        }
+    }
+    // Target 0 (the plate writer's) is black and white.
+    CImageWriter writer;
+    ConfigureWith(writer, page, 96, 96);
+    CxImage image;
+    ASSERT_TRUE(writer.LoadPage(image));
+    ASSERT_EQ(writer.m_nTargetDepth, 0);
+    writer.ReduceColours(image);
+    EXPECT_EQ(image.GetBpp(), 1);
+}
+
+TEST(ImageWriterRotation, QuarterTurnsAreExactOtherAnglesFree)
+{
+    std::vector<uint8_t> page = MakePageImage(10, 4, PositionColour);
+    auto colour = [](int x, int y) {
+        const Rgb c = PositionColour(x, y);
+        return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+    };
+    struct Case {
+        int degrees, width, height;
+        int srcX, srcY;  // source of the top-left pixel afterwards
+    } cases[] = {{0, 10, 4, 0, 0}, {90, 4, 10, 0, 3}, {180, 10, 4, 9, 3}, {-90, 4, 10, 9, 0}};
+    for (const Case& c : cases) {
+        CImageWriter writer;
+        ConfigureWith(writer, page, 10, 4);
+        writer.SetRotation(c.degrees);
+        CxImage image;
+        ASSERT_TRUE(writer.LoadPage(image));
+        writer.ApplyRotation(&image);
+        EXPECT_EQ(image.GetWidth(), c.width) << c.degrees;
+        EXPECT_EQ(image.GetHeight(), c.height) << c.degrees;
+        EXPECT_EQ(image.GetPixelIndexOrColour(0, 0), colour(c.srcX, c.srcY)) << c.degrees;
+    }
+    // 45 degrees: the free rotation, a larger canvas with white corners.
+    CImageWriter writer;
+    std::vector<uint8_t> square = MakePageImage(40, 40, [](int, int) { return Rgb{0, 0, 0}; });
+    ConfigureWith(writer, square, 40, 40);
+    writer.SetRotation(45);
+    CxImage image;
+    ASSERT_TRUE(writer.LoadPage(image));
+    writer.ApplyRotation(&image);
+    EXPECT_EQ(image.GetWidth(), 57);
+    EXPECT_EQ(image.GetHeight(), 57);
+    EXPECT_EQ(image.GetPixelIndexOrColour(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(image.GetPixelIndexOrColour(28, 28), 0u);
+    writer.ApplyRotation(nullptr);
+}
+
+TEST(ImageWriterResample, OutputSizeIsExactAndKeepsDepth)
+{
+    std::vector<uint8_t> page = MakePageImage(300, 200, PositionColour);
+    CImageWriter writer;
+    ConfigureWith(writer, page, 300, 200, 4, 0, 1);
+    writer.SetOutputSize(800, 600);
+    CxImage image;
+    ASSERT_TRUE(writer.LoadPage(image));
+    writer.ReduceColours(image);
+    ASSERT_TRUE(image.Resample(writer.m_nOutputWidth, writer.m_nOutputHeight, CxImage::RESAMPLE_NEAREST));
+    EXPECT_EQ(image.GetWidth(), 800);
+    EXPECT_EQ(image.GetHeight(), 600);
+    EXPECT_EQ(image.GetBpp(), 4);
+}
+
+// A page of 9500 x 9500 pixels takes more than 256 MiB and goes through a temporary BMP.
+TEST(ImageWriterSpill, VeryLargePageGoesThroughATemporaryBmp)
+{
+    ScratchTemp temp;
+    const int side = 9500;
+    const int64_t size = 54 + imaging::DibStride(side, 24) * side;
+    // calloc leaves untouched pages unmapped, so the block costs little until read.
+    std::unique_ptr<uint8_t, decltype(&std::free)> block(static_cast<uint8_t*>(std::calloc(size, 1)), &std::free);
+    ASSERT_TRUE(block);
+    testkit::WritePageHeader(block.get(), side, side);
+    block.get()[54] = 0x11;  // bottom-left pixel, blue
+    block.get()[size - 1] = 0x22;  // top row's last padding byte
+
+    // A temporary file that cannot be written whole is removed; the page stays in memory.
+    {
+        struct rlimit old;
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit small = old;
+        small.rlim_cur = 1 << 20;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        CImageWriter writer;
+        writer.Configure(side, side, 24, 0, 1, "/tmp/x.bmp", block.get(), size, 0, 0);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_STREQ(writer.m_szTempBmpPath, "");
+        EXPECT_TRUE(FilesIn(temp.Folder()).empty());
+    }
+
+    {
+        CImageWriter writer;
+        writer.Configure(side, side, 24, 0, 1, "/tmp/x.bmp", block.get(), size, 0, 0);
+        writer.SetDpiX(200);  // after the spill, as the session does
+        const std::set<std::string> files = FilesIn(temp.Folder());
+        ASSERT_EQ(files.size(), 1u);
+        const std::string name = *files.begin();
+        EXPECT_EQ(name.rfind("quil_", 0), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - 4), ".bmp");
+        EXPECT_EQ(std::string(writer.m_szTempBmpPath), temp.Folder() + "/" + name);
+        CxImage image;
+        ASSERT_TRUE(writer.LoadPage(image)) << image.GetLastError();
+        EXPECT_EQ(image.GetWidth(), side);
+        EXPECT_EQ(image.GetHeight(), side);
+        EXPECT_EQ(image.GetBpp(), 24);
+        EXPECT_EQ(image.GetXDPI(), 200);
+        EXPECT_EQ(image.GetYDPI(), 120);
+        EXPECT_EQ(image.GetPixelIndexOrColour(0, side - 1), 0x11u);
+        image.Destroy();
+        writer.Cleanup();
+        EXPECT_TRUE(FilesIn(temp.Folder()).empty());
+        EXPECT_STREQ(writer.m_szTempBmpPath, "");
+    }
+    {
+        // The destructor removes the file too.
+        auto writer = std::make_unique<CImageWriter>();
+        writer->Configure(side, side, 24, 0, 1, "/tmp/x.bmp", block.get(), size, 0, 0);
+        EXPECT_EQ(FilesIn(temp.Folder()).size(), 1u);
+        writer.reset();
+        EXPECT_TRUE(FilesIn(temp.Folder()).empty());
+    }
+    // A page just under the limit stays in memory.
+    {
+        CImageWriter writer;
+        writer.Configure(9459, 9459, 24, 0, 1, "/tmp/x.bmp", block.get(), size, 0, 0);
+        EXPECT_STREQ(writer.m_szTempBmpPath, "");
+        EXPECT_TRUE(FilesIn(temp.Folder()).empty());
+    }
+}
