@@ -108,7 +108,6 @@ CPdfDocument::~CPdfDocument()
 
 int CPdfDocument::Open(const char* path, const char* ownerPassword, const char* userPassword)
 {
-    Close();
     if (!path)
         return -1;
     try {
@@ -127,11 +126,11 @@ int CPdfDocument::Open(const char* path, const char* ownerPassword, const char* 
         }
         auto device = std::make_unique<CSplashPageDevice>();
         device->startDoc(doc.get());
+        Close();
         m_pDoc = std::move(doc);
         m_pDevice = std::move(device);
         return 1;
     } catch (const std::bad_alloc&) {
-        Close();
         return -1;
     }
 }

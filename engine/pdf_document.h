@@ -22,7 +22,8 @@ public:
     CPdfDocument& operator=(const CPdfDocument&) = delete;
 
     // 1 opened; -1 the file cannot be opened as PDF; -2 encrypted and the passwords fail.
-    // Either password may be null. An open document is closed first.
+    // Either password may be null. A document already open is replaced only when the new one
+    // opens.
     int Open(const char* path, const char* ownerPassword, const char* userPassword);
     // Always 1; closing a closed wrapper does nothing.
     int Close();

@@ -4,6 +4,8 @@
 #include <PDFDoc.h>
 #include <Page.h>
 
+#include <algorithm>
+
 void PagePixelSize(const Page* page, double hDpi, double vDpi, int& width, int& height)
 {
     // A state built as the renderer builds it gives the page size with the renderer's own

@@ -84,6 +84,18 @@ TEST(PdfOpen, ResultsForFilesAndPasswords)
     }
 }
 
+TEST(PdfOpen, FailedOpenLeavesTheOpenDocument)
+{
+    CPdfDocument doc;
+    ASSERT_EQ(doc.Open(Fixture("five.pdf").c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(doc.Open(Fixture("damaged.pdf").c_str(), nullptr, nullptr), -1);
+    EXPECT_EQ(doc.Open(Fixture("enc-user-rc4.pdf").c_str(), nullptr, "wrong"), -2);
+    EXPECT_EQ(doc.GetPageCount(), 5);
+    EXPECT_EQ(doc.RenderPage(5), 1);
+    ASSERT_EQ(doc.Open(Fixture("text3.pdf").c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(doc.GetPageCount(), 3);
+}
+
 TEST(PdfOpen, DecryptedPageMatchesThePlainOne)
 {
     CPdfDocument plain;
