@@ -1,5 +1,132 @@
-// Placeholder until the TIFF page writer lands.
+// The TIFF writers: ordinary pages, pages appended to one multi-page file,
+// and separation plates.
 #include "image_writer.h"
 
-bool CImageWriter::WriteTiff(const char*) { return false; }
-bool CImageWriter::WriteTiffPlate(const char*) { return false; }
+#include "ximatif.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr uint32_t kNone = 1, kCcittRle = 2, kGroup3 = 3, kGroup4 = 4, kLzw = 5, kPackBits = 32773;
+constexpr uint32_t kJpegYCbCr = CxImageTIF::TIFF_JPEG_YCBCR;
+
+// The TIFF codec for a target depth (1, 4, 8; anything else is colour) and a
+// compression code; codes outside 0..7 count as automatic.
+uint32_t TiffCodecFor(int depth, int compression, bool grey)
+{
+    if (compression < 0 || compression > 7)
+        compression = 8;  // the automatic column
+    switch (depth) {
+    case 1: {
+        static const uint32_t codecs[9] = {kNone, kLzw, kGroup4, kGroup4, kGroup4,
+                                           kGroup3, kCcittRle, kGroup4, kGroup4};
+        return codecs[compression];
+    }
+    case 4: {
+        static const uint32_t codecs[9] = {kNone, kLzw, kLzw, kPackBits, kLzw,
+                                           kLzw, kLzw, kLzw, kLzw};
+        return codecs[compression];
+    }
+    case 8: {
+        static const uint32_t codecs[9] = {kNone, kLzw, kLzw, kPackBits, kLzw,
+                                           kLzw, kLzw, kLzw, kLzw};
+        return compression == 2 && grey ? kJpegYCbCr : codecs[compression];
+    }
+    default: {
+        static const uint32_t codecs[9] = {kNone, kLzw, kJpegYCbCr, kPackBits, kJpegYCbCr,
+                                           kJpegYCbCr, kJpegYCbCr, kJpegYCbCr, kJpegYCbCr};
+        return codecs[compression];
+    }
+    }
+}
+
+// True when the TIFF file behind f has at least one directory: a header whose
+// first-directory offset is not 0.
+bool HoldsAPage(FILE* f)
+{
+    unsigned char header[8];
+    if (fseeko(f, 0, SEEK_SET) != 0)
+        return true;  // cannot tell: keep what is there
+    const size_t got = fread(header, 1, sizeof header, f);
+    clearerr(f);
+    fseeko(f, 0, SEEK_END);
+    return got == sizeof header && (header[4] | header[5] | header[6] | header[7]) != 0;
+}
+
+}  // namespace
+
+bool CImageWriter::WriteTiff(const char* path)
+{
+    if (!m_pTiffCodec || !path)
+        return false;
+    CxImageTIF& image = *m_pTiffCodec;
+    const bool multipage = m_bMultipage != 0;
+
+    if (multipage && !m_pMultipageFile)
+        m_pMultipageFile = fopen(path, "w+b");
+
+    bool ok = LoadPage(image);
+    if (ok) {
+        if (m_nTargetDepth == 1 || m_nTargetDepth == 4 || m_nTargetDepth == 8) {
+            if (m_nTargetDepth == 8 && m_nCompression == 2)
+                m_bGrayscale = 1;
+            if (m_bGrayscale && m_nTargetDepth != 1)
+                image.GrayScale();
+            // JPEG keeps colour or grey, except on bilevel pages, which go out as Group 4.
+            if (m_nCompression != 2 || m_nTargetDepth == 1)
+                ReduceColours(image);
+        }
+        image.SetXDPI(m_nDpiX);
+        image.SetYDPI(m_nDpiY);
+        const int depth = m_nTargetDepth == 0 ? 24 : m_nTargetDepth;
+        image.SetCodecOption(TiffCodecFor(depth, m_nCompression, m_bGrayscale != 0), CxImage::FORMAT_TIF);
+        image.SetJpegQuality(static_cast<uint8_t>(m_nQuality));
+        ApplyRotation(&image);
+        if (m_nOutputWidth > 0 && m_nOutputHeight > 0)
+            image.Resample(m_nOutputWidth, m_nOutputHeight, CxImage::RESAMPLE_BILINEAR);
+
+        if (multipage) {
+            ok = image.Encode(m_pMultipageFile, true);
+            if (m_szTempBmpPath[0]) {
+                remove(m_szTempBmpPath);
+                m_szTempBmpPath[0] = '\0';
+            }
+        } else {
+            ok = image.Save(path, CxImage::FORMAT_TIF);
+        }
+    }
+
+    // A multi-page file that holds no page yet is not left behind; the next page starts it anew.
+    if (!ok && multipage && m_pMultipageFile && !HoldsAPage(m_pMultipageFile)) {
+        fclose(m_pMultipageFile);
+        m_pMultipageFile = nullptr;
+        remove(path);
+    }
+    image.Destroy();  // the picture is not needed between pages; the stream stays open
+    return ok;
+}
+
+bool CImageWriter::WriteTiffPlate(const char* path)
+{
+    if (!m_pTiffCodec || !path)
+        return false;
+    CxImageTIF& image = *m_pTiffCodec;
+    bool ok = LoadPage(image);
+    if (ok) {
+        if (m_bGrayscale && m_nTargetDepth != 1)
+            image.GrayScale();
+        image.SetXDPI(m_nDpiX);
+        image.SetYDPI(m_nDpiY);
+        image.SetCodecOption(kLzw, CxImage::FORMAT_TIF);
+        ApplyRotation(&image);
+        if (m_nOutputWidth > 0 && m_nOutputHeight > 0)
+            image.Resample(m_nOutputWidth, m_nOutputHeight, CxImage::RESAMPLE_BILINEAR);
+        if (m_nShiftRed >= 0 && m_nShiftGreen >= 0 && m_nShiftBlue >= 0)
+            image.ShiftRGB(m_nShiftRed, m_nShiftGreen, m_nShiftBlue);
+        ReduceColours(image);
+        ok = image.Save(path, CxImage::FORMAT_TIF);
+    }
+    image.Destroy();
+    return ok;
+}

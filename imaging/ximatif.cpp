@@ -1,14 +1,453 @@
-// Placeholder until the TIFF encoder lands.
 #include "ximatif.h"
 
-CxImageTIF::CxImageTIF() : CxImage(FORMAT_TIF) {}
-CxImageTIF::~CxImageTIF() { CloseStream(); }
-bool CxImageTIF::Encode(FILE*, bool) { SetLastError("not available"); return false; }
-bool CxImageTIF::EncodeBody(TIFF*, bool, int, int) { return false; }
-void CxImageTIF::CloseStream() {}
-void CxImageTIF::InitYCbCr() {}
-bool CxImageTIF::WriteYCbCrStrips(TIFF*, uint32_t, uint32_t, uint32_t) { return false; }
-void CxImageTIF::ConvertStrip(uint8_t*, const uint8_t*, uint32_t, uint32_t) {}
-void CxImageTIF::ConvertClump(uint8_t*&, const uint8_t*, uint32_t, uint32_t) {}
-int CxImageTIF::QuantizeCode(float, float, float, int) { return 0; }
-bool SaveTiffFile(CxImage&, const char*) { return false; }
+#include <tiffio.h>
+
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace {
+
+// libtiff reports through process-wide handlers that print by default; the
+// kit must stay silent, so the text is kept for whoever failed.
+thread_local std::string t_libraryMessage;
+
+void KeepLibraryMessage(const char* module, const char* format, va_list args)
+{
+    char text[512];
+    vsnprintf(text, sizeof text, format, args);
+    t_libraryMessage = module && *module ? std::string(module) + ": " + text : std::string(text);
+}
+
+void InstallQuietHandlers()
+{
+    static const bool installed = [] {
+        TIFFSetErrorHandler(KeepLibraryMessage);
+        TIFFSetWarningHandler(KeepLibraryMessage);
+        return true;
+    }();
+    (void)installed;
+}
+
+enum { kNoOp = 0, kRead = 1, kWrite = 2 };
+
+int GreyOf(const imaging::RGBQuad& c)
+{
+    return (306 * c.rgbRed + 601 * c.rgbGreen + 117 * c.rgbBlue) >> 10;
+}
+
+std::unique_ptr<uint8_t[]> Allocate(size_t bytes)
+{
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]);
+}
+
+// Copies a picture row (blue-green-red) into out as red-green-blue.
+void CopySwappingRedBlue(uint8_t* out, const uint8_t* in, uint32_t pixels)
+{
+    for (uint32_t x = 0; x < pixels; ++x, in += 3, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+    }
+}
+
+}  // namespace
+
+CxImageTIF::CxImageTIF() : CxImage(FORMAT_TIF)
+{
+    InstallQuietHandlers();
+}
+
+CxImageTIF::~CxImageTIF()
+{
+    CloseStream();
+}
+
+bool CxImageTIF::OpenStream(FILE* file)
+{
+    // The stream may be reopened on a file that already holds pages (after a
+    // failed page): libtiff reads the header from the current position.
+    if (fseeko(file, 0, SEEK_END) != 0)
+        return false;
+    const off_t existingBytes = ftello(file);
+    if (existingBytes < 0 || fseeko(file, 0, SEEK_SET) != 0)
+        return false;
+
+    m_file.file = file;
+    m_file.lastOp = kNoOp;
+
+    auto readProc = [](thandle_t h, void* buffer, tmsize_t size) -> tmsize_t {
+        auto* s = static_cast<FileStream*>(h);
+        if (s->lastOp == kWrite)
+            fseeko(s->file, 0, SEEK_CUR);
+        s->lastOp = kRead;
+        const size_t got = fread(buffer, 1, static_cast<size_t>(size), s->file);
+        if (got < static_cast<size_t>(size) && !ferror(s->file))
+            clearerr(s->file);  // end of file: a short read is an answer, not a fault
+        return static_cast<tmsize_t>(got);
+    };
+    auto writeProc = [](thandle_t h, void* buffer, tmsize_t size) -> tmsize_t {
+        auto* s = static_cast<FileStream*>(h);
+        if (s->refuseWrites)
+            return 0;
+        if (s->lastOp == kRead)
+            fseeko(s->file, 0, SEEK_CUR);
+        s->lastOp = kWrite;
+        return static_cast<tmsize_t>(fwrite(buffer, 1, static_cast<size_t>(size), s->file));
+    };
+    auto seekProc = [](thandle_t h, toff_t offset, int whence) -> toff_t {
+        auto* s = static_cast<FileStream*>(h);
+        s->lastOp = kNoOp;
+        if (fseeko(s->file, static_cast<off_t>(offset), whence) != 0)
+            return static_cast<toff_t>(-1);
+        return static_cast<toff_t>(ftello(s->file));
+    };
+    auto sizeProc = [](thandle_t h) -> toff_t {
+        auto* s = static_cast<FileStream*>(h);
+        s->lastOp = kNoOp;
+        const off_t here = ftello(s->file);
+        if (here < 0 || fseeko(s->file, 0, SEEK_END) != 0)
+            return 0;
+        const off_t size = ftello(s->file);
+        fseeko(s->file, here, SEEK_SET);
+        return size < 0 ? 0 : static_cast<toff_t>(size);
+    };
+    // The FILE belongs to the caller: closing the stream leaves it open.
+    auto closeProc = [](thandle_t) -> int { return 0; };
+    auto mapProc = [](thandle_t, void**, toff_t*) -> int { return 0; };
+    auto unmapProc = [](thandle_t, void*, toff_t) {};
+
+    t_libraryMessage.clear();
+    m_stream = TIFFClientOpen("tiff page", "a", &m_file, readProc, writeProc, seekProc, closeProc,
+                              sizeProc, mapProc, unmapProc);
+    if (!m_stream)
+        return false;
+    // Pages written before a failed page stay in the file; numbering goes on after them.
+    if (existingBytes > 0)
+        m_pageCount = TIFFNumberOfDirectories(m_stream);
+    return true;
+}
+
+void CxImageTIF::CloseStream()
+{
+    if (m_stream)
+        TIFFClose(m_stream);
+    m_stream = nullptr;
+    m_file = FileStream{};
+    m_multipage = false;
+    m_pageCount = 0;
+}
+
+// A failed page must not leave its half-made directory behind: libtiff
+// flushes whatever it holds when a stream is let go, so the file refuses it.
+void CxImageTIF::DiscardStream()
+{
+    if (m_stream) {
+        m_file.refuseWrites = true;
+        TIFFCleanup(m_stream);
+    }
+    m_stream = nullptr;
+    m_file = FileStream{};
+    m_multipage = false;
+    m_pageCount = 0;
+}
+
+bool CxImageTIF::Fail(const char* text)
+{
+    SetLastError(text);
+    m_libraryMessage = t_libraryMessage;
+    DiscardStream();
+    return false;
+}
+
+bool CxImageTIF::Encode(FILE* file, bool append)
+{
+    if (!file)
+        return Fail("null file handler");
+    if (!IsValid())
+        return Fail("null image!!!");
+    if (!m_stream && !OpenStream(file))
+        return Fail("initialization fail");
+
+    m_multipage = append || m_pageCount > 0;
+    const int page = ++m_pageCount;
+    if (!EncodeBody(m_stream, m_multipage, page, page))
+        return Fail("Error saving TIFF file");
+
+    if (append) {
+        // The file holds every finished page, also if the program ends before the session.
+        if (!TIFFWriteDirectory(m_stream) || fflush(file) != 0)
+            return Fail("Error saving TIFF directory");
+        return true;
+    }
+    if (!TIFFFlush(m_stream))
+        return Fail("Error saving TIFF directory");
+    CloseStream();
+    return true;
+}
+
+bool CxImageTIF::EncodeBody(TIFF* tif, bool multipage, int page, int pageCount)
+{
+    if (!tif || !IsValid())
+        return false;
+    const uint32_t width = static_cast<uint32_t>(m_width);
+    const uint32_t height = static_cast<uint32_t>(m_height);
+    const int bpp = m_bpp;
+    const uint16_t samples = bpp == 24 ? 3 : 1;
+    const uint16_t bitsPerSample = static_cast<uint16_t>(bpp / samples);
+    const int paletteEntries = bpp <= 8 ? std::min(GetPaletteSize(), 1 << bpp) : 0;
+
+    uint16_t photometric = PHOTOMETRIC_RGB;
+    if (bpp == 1) {
+        // Bilevel pages are stored with 0 = white whatever the palette order.
+        if (paletteEntries >= 2 && GreyOf(m_palette[0]) < GreyOf(m_palette[1])) {
+            std::swap(m_palette[0], m_palette[1]);
+            for (uint8_t& byte : m_pixels)
+                byte = static_cast<uint8_t>(~byte);
+        }
+        photometric = PHOTOMETRIC_MINISWHITE;
+    } else if (bpp == 4 || bpp == 8) {
+        photometric = PHOTOMETRIC_MINISBLACK;
+        for (int i = 0; i < paletteEntries; ++i) {
+            const imaging::RGBQuad& c = m_palette[i];
+            if (c.rgbRed != i || c.rgbGreen != c.rgbRed || c.rgbBlue != c.rgbRed) {
+                photometric = PHOTOMETRIC_PALETTE;
+                break;
+            }
+        }
+    }
+
+    uint16_t mapRed[256] = {}, mapGreen[256] = {}, mapBlue[256] = {};
+    for (int i = 0; i < paletteEntries; ++i) {
+        mapRed[i] = static_cast<uint16_t>(m_palette[i].rgbRed * 257);
+        mapGreen[i] = static_cast<uint16_t>(m_palette[i].rgbGreen * 257);
+        mapBlue[i] = static_cast<uint16_t>(m_palette[i].rgbBlue * 257);
+    }
+
+    bool ok = true;
+    ok &= TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width) == 1;
+    ok &= TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height) == 1;
+    ok &= TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples) == 1;
+    ok &= TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bitsPerSample) == 1;
+    ok &= TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1;
+    ok &= TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) == 1;
+    ok &= TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) == 1;
+    ok &= TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<double>(GetXDPI())) == 1;
+    ok &= TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(GetYDPI())) == 1;
+    if (multipage) {
+        char pageName[32];
+        snprintf(pageName, sizeof pageName, "Page %d", page);
+        ok &= TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE) == 1;
+        ok &= TIFFSetField(tif, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(page),
+                           static_cast<uint16_t>(pageCount)) == 1;
+        ok &= TIFFSetField(tif, TIFFTAG_PAGENAME, pageName) == 1;
+    } else {
+        ok &= TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0) == 1;
+    }
+    if (photometric == PHOTOMETRIC_PALETTE)
+        ok &= TIFFSetField(tif, TIFFTAG_COLORMAP, mapRed, mapGreen, mapBlue) == 1;
+
+    uint32_t codec;
+    if (HasCodecOption(FORMAT_TIF))
+        codec = GetCodecOption(FORMAT_TIF);
+    else if (bpp == 1)
+        codec = COMPRESSION_CCITTFAX4;
+    else if (bpp == 4 || bpp == 8)
+        codec = COMPRESSION_LZW;
+    else if (bpp == 24)
+        codec = TIFF_JPEG_YCBCR;
+    else
+        codec = COMPRESSION_NONE;
+    const uint16_t compression =
+        static_cast<uint16_t>(codec == TIFF_JPEG_YCBCR ? COMPRESSION_JPEG : codec);
+    ok &= TIFFSetField(tif, TIFFTAG_COMPRESSION, compression) == 1;
+
+    if (codec == COMPRESSION_LZW && bpp >= 8) {
+        ok &= TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) == 1;
+    } else if (codec == COMPRESSION_JPEG) {
+        ok &= TIFFSetField(tif, TIFFTAG_JPEGQUALITY, static_cast<int>(GetJpegQuality())) == 1;
+    } else if (codec == TIFF_JPEG_YCBCR && photometric == PHOTOMETRIC_RGB) {
+        InitYCbCr();
+        ok &= TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RAW) == 1;
+        ok &= TIFFSetField(tif, TIFFTAG_REFERENCEBLACKWHITE, m_refBlackWhite) == 1;
+        ok &= TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, static_cast<uint16_t>(m_horizSubsampling),
+                           static_cast<uint16_t>(m_vertSubsampling)) == 1;
+        ok &= TIFFSetField(tif, TIFFTAG_YCBCRPOSITIONING, YCBCRPOSITION_CENTERED) == 1;
+        ok &= TIFFSetField(tif, TIFFTAG_YCBCRCOEFFICIENTS, m_coefficients) == 1;
+        ok &= TIFFSetField(tif, TIFFTAG_JPEGQUALITY, static_cast<int>(GetJpegQuality())) == 1;
+        photometric = PHOTOMETRIC_YCBCR;
+    } else if (codec == TIFF_JPEG_YCBCR) {
+        ok &= TIFFSetField(tif, TIFFTAG_JPEGQUALITY, static_cast<int>(GetJpegQuality())) == 1;
+    }
+    ok &= TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) == 1;
+
+    // libtiff's JPEG codec already rounds its default to whole 8-row blocks.
+    const uint32_t rowsPerStrip = TIFFDefaultStripSize(tif, 0);
+    ok &= TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip) == 1;
+    if (!ok)
+        return false;
+
+    if (photometric == PHOTOMETRIC_YCBCR)
+        return WriteYCbCrStrips(tif, width, height, rowsPerStrip);
+
+    const size_t stride = static_cast<size_t>(m_stride);
+    std::unique_ptr<uint8_t[]> row = Allocate(stride);
+    if (!row)
+        return false;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* source = GetRow(static_cast<int>(height - 1 - y));
+        if (bpp == 24)
+            CopySwappingRedBlue(row.get(), source, width);
+        else
+            memcpy(row.get(), source, stride);
+        if (TIFFWriteScanline(tif, row.get(), y, 0) == -1)
+            return false;
+    }
+    return true;
+}
+
+void CxImageTIF::InitYCbCr()
+{
+    m_horizSubsampling = 1;
+    m_vertSubsampling = 1;
+    const float reference[6] = {0, 255, 128, 255, 128, 255};
+    std::copy(reference, reference + 6, m_refBlackWhite);
+    m_coefficients[0] = 0.299f;
+    m_coefficients[1] = 0.587f;
+    m_coefficients[2] = 0.114f;
+    for (int i = 0; i < 256; ++i) {
+        m_lumaRed[i] = m_coefficients[0] * static_cast<float>(i);
+        m_lumaGreen[i] = m_coefficients[1] * static_cast<float>(i);
+        m_lumaBlue[i] = m_coefficients[2] * static_cast<float>(i);
+    }
+    m_cbFactor = 1.0f / (2 - 2 * m_coefficients[2]);
+    m_crFactor = 1.0f / (2 - 2 * m_coefficients[0]);
+    m_lumaOfBlack = QuantizeCode(0, 0, 255, 255);
+}
+
+int CxImageTIF::QuantizeCode(float value, float referenceBlack, float referenceWhite, int range)
+{
+    const int code = static_cast<int>((referenceWhite - referenceBlack) * value / range +
+                                      referenceBlack + 0.5);
+    return code > 255 ? 255 : code;
+}
+
+void CxImageTIF::ConvertClump(uint8_t*& out, const uint8_t* firstPixel, uint32_t rows,
+                              uint32_t columns)
+{
+    const uint32_t h = static_cast<uint32_t>(m_horizSubsampling);
+    const uint32_t v = static_cast<uint32_t>(m_vertSubsampling);
+    float cbSum = 0, crSum = 0;
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint8_t* p = firstPixel + static_cast<int64_t>(r) * m_stripRowStride;
+        for (uint32_t c = 0; c < columns; ++c, p += 3) {
+            const int red = p[0], green = p[1], blue = p[2];
+            const float luma = m_lumaGreen[green] + m_lumaBlue[blue] + m_lumaRed[red];
+            cbSum += (static_cast<float>(blue) - luma) * m_cbFactor;
+            crSum += (static_cast<float>(red) - luma) * m_crFactor;
+            *out++ = static_cast<uint8_t>(QuantizeCode(luma, m_refBlackWhite[0], m_refBlackWhite[1], 255));
+        }
+        for (uint32_t c = columns; c < h; ++c)
+            *out++ = static_cast<uint8_t>(m_lumaOfBlack);
+    }
+    for (uint32_t r = rows; r < v; ++r)
+        for (uint32_t c = 0; c < h; ++c)
+            *out++ = static_cast<uint8_t>(m_lumaOfBlack);
+    const float pixels = static_cast<float>(rows * columns);
+    *out++ = static_cast<uint8_t>(QuantizeCode(cbSum / pixels, m_refBlackWhite[2], m_refBlackWhite[3], 127));
+    *out++ = static_cast<uint8_t>(QuantizeCode(crSum / pixels, m_refBlackWhite[4], m_refBlackWhite[5], 127));
+}
+
+void CxImageTIF::ConvertStrip(uint8_t* out, const uint8_t* topRowPixel, uint32_t rows,
+                              uint32_t width)
+{
+    const uint32_t h = static_cast<uint32_t>(m_horizSubsampling);
+    const uint32_t v = static_cast<uint32_t>(m_vertSubsampling);
+    m_stripRowStride = static_cast<int64_t>(width) * 3;
+
+    auto walkGroup = [&](const uint8_t* groupStart, uint32_t clumpRows) {
+        const uint8_t* p = groupStart;
+        uint32_t x = width;
+        for (; x >= h; x -= h, p += 3 * h)
+            ConvertClump(out, p, clumpRows, h);
+        if (x > 0)
+            ConvertClump(out, p, clumpRows, x);
+    };
+
+    const uint8_t* group = topRowPixel;
+    uint32_t left = rows;
+    for (; left >= v; left -= v, group += v * m_stripRowStride)
+        walkGroup(group, v);
+    if (left > 0)
+        walkGroup(group, left);
+}
+
+bool CxImageTIF::WriteYCbCrStrips(TIFF* tif, uint32_t width, uint32_t height, uint32_t rowsPerStrip)
+{
+    const uint32_t h = static_cast<uint32_t>(m_horizSubsampling);
+    const uint32_t v = static_cast<uint32_t>(m_vertSubsampling);
+    const uint32_t roundedWidth = RoundUpToMultiple(width, h);
+    const uint32_t roundedHeight = RoundUpToMultiple(height, v);
+    const uint32_t stripRows = std::min(rowsPerStrip, roundedHeight);
+    const uint32_t roundedStripRows = RoundUpToMultiple(stripRows, v);
+
+    const size_t samples = static_cast<size_t>(roundedStripRows) * roundedWidth;
+    std::unique_ptr<uint8_t[]> strip = Allocate(samples + 2 * (samples / (h * v)));
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    std::unique_ptr<uint8_t[]> rowBuffer = Allocate(static_cast<size_t>(stripRows) * rowBytes);
+    if (!strip || !rowBuffer)
+        return false;
+
+    uint32_t y = height;
+    tstrip_t stripNumber = 0;
+    while (y > 0) {
+        const uint32_t k = std::min(y, stripRows);
+        // The top k rows still to write, top first, turned to red-green-blue.
+        for (uint32_t i = 0; i < k; ++i)
+            CopySwappingRedBlue(rowBuffer.get() + i * rowBytes, GetRow(static_cast<int>(y - 1 - i)), width);
+        ConvertStrip(strip.get(), rowBuffer.get(), k, width);
+        const size_t stripSamples = static_cast<size_t>(RoundUpToMultiple(k, v)) * roundedWidth;
+        const size_t stripBytes = stripSamples + 2 * (stripSamples / (h * v));
+        if (TIFFWriteEncodedStrip(tif, stripNumber, strip.get(), static_cast<tmsize_t>(stripBytes)) == -1)
+            return false;
+        ++stripNumber;
+        y -= k;
+    }
+    return true;
+}
+
+bool SaveTiffFile(CxImage& picture, const char* path)
+{
+    if (!path || !*path) {
+        picture.SetLastError("null file name");
+        return false;
+    }
+    if (!picture.IsValid()) {
+        picture.SetLastError("null image!!!");
+        return false;
+    }
+    // Read-write: libtiff's append mode looks for an existing header first.
+    FILE* file = fopen(path, "w+b");
+    if (!file) {
+        picture.SetLastError("Can't create file");
+        return false;
+    }
+    CxImageTIF encoder;
+    encoder.TransferPictureFrom(picture);
+    bool ok = encoder.Encode(file, false);
+    picture.TransferPictureFrom(encoder);
+    if (fclose(file) != 0 && ok) {
+        ok = false;
+        encoder.SetLastError("Error saving TIFF file");
+    }
+    if (!ok) {
+        picture.SetLastError(encoder.GetLastError());
+        remove(path);
+    }
+    return ok;
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 typedef struct tiff TIFF;
 
@@ -23,19 +24,36 @@ public:
     // Closes an open stream (the directory of the last page is already written).
     void CloseStream();
     int GetPageCount() const { return m_pageCount; }
+    // The last message libtiff gave while this object failed; empty when it said nothing.
+    const char* GetLibraryMessage() const { return m_libraryMessage.c_str(); }
 
     void InitYCbCr();
     bool WriteYCbCrStrips(TIFF* stream, uint32_t width, uint32_t height, uint32_t rowsPerStrip);
+    // Rows of the strip lie top-down, 3 * width bytes apart, red-green-blue.
     void ConvertStrip(uint8_t* output, const uint8_t* topRowPixel, uint32_t rows, uint32_t width);
     void ConvertClump(uint8_t*& output, const uint8_t* firstPixel, uint32_t rows, uint32_t columns);
     static int QuantizeCode(float value, float referenceBlack, float referenceWhite, int range);
     static uint32_t RoundUpToMultiple(uint32_t a, uint32_t b) { return b * ((a + b - 1) / b); }
 
 private:
+    // The FILE behind an open stream, and which way it was used last: stdio needs a
+    // seek between a read and a write.
+    struct FileStream {
+        FILE* file = nullptr;
+        int lastOp = 0;
+        bool refuseWrites = false;  // set while a failed page's stream is dropped
+    };
+
+    bool OpenStream(FILE* file);
+    void DiscardStream();
+    bool Fail(const char* text);
+
     TIFF* m_stream = nullptr;
+    FileStream m_file;
     bool m_multipage = false;
     int m_pageCount = 0;
-    // Stride between rows handed to ConvertStrip (rows are walked downward in memory order).
+    std::string m_libraryMessage;
+    // Distance between the rows that ConvertClump walks.
     int64_t m_stripRowStride = 0;
 
     int m_horizSubsampling = 1;
@@ -51,4 +69,5 @@ private:
 };
 
 // Writes picture as a single-page TIFF file at path (the kit's save by format id 6).
+// On failure the file is removed and picture's last error says why.
 bool SaveTiffFile(CxImage& picture, const char* path);
