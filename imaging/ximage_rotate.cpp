@@ -128,48 +128,65 @@ bool CxImage::Rotate(float degrees)
         background = static_cast<uint8_t>(imaging::NearestIndex(
             white.rgbRed, white.rgbGreen, white.rgbBlue, m_palette.data(), static_cast<int>(m_palette.size())));
     }
+    // Source positions step by (c, -s) along a destination row, in 16.16 fixed point.
+    constexpr double kOne = 65536.0;
+    const int64_t stepX = std::llround(c * kOne), stepY = std::llround(-s * kOne);
+    const uint8_t* base = m_pixels.data();
+    const int64_t stride = m_stride;
     for (int y = 0; y < nh; ++y) {
         uint8_t* dst = out.data() + static_cast<int64_t>(nh - 1 - y) * nstride;
         const double v = y + 0.5 - ncy;
         const double u0 = 0.5 - ncx;
-        // Source coordinates (in pixels, centres at .5) of the row's first pixel, and their steps.
-        double sx = u0 * c + v * s + cx;
-        double sy = -u0 * s + v * c + cy;
-        for (int x = 0; x < nw; ++x, sx += c, sy -= s) {
-            if (m_bpp == 24) {
+        // Source coordinates of the row's first pixel centre, less half a pixel.
+        int64_t fx = std::llround((u0 * c + v * s + cx - 0.5) * kOne);
+        int64_t fy = std::llround((-u0 * s + v * c + cy - 0.5) * kOne);
+        if (m_bpp == 24) {
+            for (int x = 0; x < nw; ++x, fx += stepX, fy += stepY) {
                 // Bilinear between the four nearest source pixels; outside counts as white.
-                const double fx = sx - 0.5, fy = sy - 0.5;
-                const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+                const int x0 = static_cast<int>(fx >> 16), y0 = static_cast<int>(fy >> 16);
                 uint8_t* d = dst + static_cast<int64_t>(x) * 3;
                 if (x0 < -1 || y0 < -1 || x0 >= w || y0 >= h) {
                     d[0] = d[1] = d[2] = 255;
                     continue;
                 }
-                const int ax = static_cast<int>((fx - x0) * 256.0), ay = static_cast<int>((fy - y0) * 256.0);
-                const int wts[4] = {(256 - ax) * (256 - ay), ax * (256 - ay), (256 - ax) * ay, ax * ay};
-                int acc[3] = {0, 0, 0};
-                for (int k = 0; k < 4; ++k) {
-                    const int px = x0 + (k & 1), py = y0 + (k >> 1);
-                    if (px < 0 || py < 0 || px >= w || py >= h) {
-                        acc[0] += 255 * wts[k];
-                        acc[1] += 255 * wts[k];
-                        acc[2] += 255 * wts[k];
-                    } else {
-                        const uint8_t* p = GetRow(h - 1 - py) + static_cast<int64_t>(px) * 3;
-                        acc[0] += p[0] * wts[k];
-                        acc[1] += p[1] * wts[k];
-                        acc[2] += p[2] * wts[k];
+                const int ax = static_cast<int>((fx >> 8) & 255), ay = static_cast<int>((fy >> 8) & 255);
+                const uint8_t* q[4];
+                static const uint8_t kWhite[3] = {255, 255, 255};
+                if (x0 >= 0 && y0 >= 0 && x0 < w - 1 && y0 < h - 1) {
+                    q[0] = base + (h - 1 - y0) * stride + static_cast<int64_t>(x0) * 3;
+                    q[1] = q[0] + 3;
+                    q[2] = q[0] - stride;
+                    q[3] = q[2] + 3;
+                } else {
+                    for (int k = 0; k < 4; ++k) {
+                        const int px = x0 + (k & 1), py = y0 + (k >> 1);
+                        q[k] = (px < 0 || py < 0 || px >= w || py >= h)
+                            ? kWhite
+                            : base + (h - 1 - py) * stride + static_cast<int64_t>(px) * 3;
                     }
                 }
-                d[0] = static_cast<uint8_t>((acc[0] + 32768) >> 16);
-                d[1] = static_cast<uint8_t>((acc[1] + 32768) >> 16);
-                d[2] = static_cast<uint8_t>((acc[2] + 32768) >> 16);
-            } else {
-                // Palette pictures take the nearest source pixel, so no new colour appears.
-                const int px = static_cast<int>(std::floor(sx)), py = static_cast<int>(std::floor(sy));
+                if (std::memcmp(q[0], q[1], 3) == 0 && std::memcmp(q[0], q[2], 3) == 0
+                    && std::memcmp(q[0], q[3], 3) == 0) {
+                    d[0] = q[0][0];  // flat area: nothing to blend
+                    d[1] = q[0][1];
+                    d[2] = q[0][2];
+                    continue;
+                }
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int top = q[0][ch] * (256 - ax) + q[1][ch] * ax;
+                    const int bottom = q[2][ch] * (256 - ax) + q[3][ch] * ax;
+                    d[ch] = static_cast<uint8_t>((top * (256 - ay) + bottom * ay + 32768) >> 16);
+                }
+            }
+        } else {
+            // Palette pictures take the nearest source pixel, so no new colour appears.
+            fx += 32768;
+            fy += 32768;
+            for (int x = 0; x < nw; ++x, fx += stepX, fy += stepY) {
+                const int px = static_cast<int>(fx >> 16), py = static_cast<int>(fy >> 16);
                 uint8_t index = background;
                 if (px >= 0 && py >= 0 && px < w && py < h)
-                    index = imaging::GetIndex(GetRow(h - 1 - py), px, m_bpp);
+                    index = imaging::GetIndex(base + (h - 1 - py) * stride, px, m_bpp);
                 imaging::SetIndex(dst, x, m_bpp, index);
             }
         }

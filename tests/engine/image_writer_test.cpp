@@ -29,7 +29,13 @@ void ConfigureWith(CImageWriter& writer, std::vector<uint8_t>& page, int w, int 
     writer.Configure(w, h, depth, grey, format, "/tmp/out.bmp", page.data(), static_cast<int64_t>(page.size()), 0, 0);
 }
 
-int32_t HeaderPelsX(const std::vector<uint8_t>& page) { return testkit::InfoHeader(page)->biXPelsPerMeter; }
+// The header lies unaligned inside the page image: read it by copy.
+imaging::BitmapInfoHeader HeaderOf(const std::vector<uint8_t>& page)
+{
+    imaging::BitmapInfoHeader h;
+    std::memcpy(&h, page.data() + 14, sizeof h);
+    return h;
+}
 
 std::set<std::string> FilesIn(const std::string& folder)
 {
@@ -121,7 +127,7 @@ TEST(ImageWriterSetters, QualityResolutionSizeAndRotationRules)
     EXPECT_EQ(writer.m_nDpiY, 120);
 
     ConfigureWith(writer, page, 8, 6);
-    EXPECT_EQ(HeaderPelsX(page), 4724) << "Configure writes the current 120 dpi";
+    EXPECT_EQ(HeaderOf(page).biXPelsPerMeter, 4724) << "Configure writes the current 120 dpi";
     struct DpiCase {
         int dpi, stored;
         int32_t ppm;
@@ -130,8 +136,8 @@ TEST(ImageWriterSetters, QualityResolutionSizeAndRotationRules)
         writer.SetDpiX(c.dpi);
         writer.SetDpiY(c.dpi);
         EXPECT_EQ(writer.m_nDpiX, c.stored) << c.dpi;
-        EXPECT_EQ(HeaderPelsX(page), c.ppm) << c.dpi;
-        EXPECT_EQ(testkit::InfoHeader(page)->biYPelsPerMeter, c.ppm) << c.dpi;
+        EXPECT_EQ(HeaderOf(page).biXPelsPerMeter, c.ppm) << c.dpi;
+        EXPECT_EQ(HeaderOf(page).biYPelsPerMeter, c.ppm) << c.dpi;
     }
 
     const int qualities[][2] = {{0, 1}, {-7, 1}, {1, 1}, {75, 75}, {100, 100}, {250, 100}};
