@@ -1,0 +1,327 @@
+// End to end through the built pdfconv driver, read back with tiffinfo.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int exit = -1;
+    std::string out;
+};
+
+// Runs a program (looked up on PATH) and collects its standard output.
+Result Run(const std::vector<std::string>& args)
+{
+    Result r;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return r;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        r.out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    if (spawned != 0)
+        return r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+Result Pdfconv(std::vector<std::string> args)
+{
+    args.insert(args.begin(), PDFCONV_BIN);
+    return Run(args);
+}
+
+std::string Fixture(const std::string& name) { return std::string(TESS_FIXTURE_DIR) + "/" + name; }
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = fs::temp_directory_path().string() + "/tess-pdfconv-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    std::string Path(const std::string& inside = "") const
+    {
+        return inside.empty() ? m_path : m_path + "/" + inside;
+    }
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_path))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string m_path;
+};
+
+// What tiffinfo says about each directory of a TIFF file.
+struct TiffPage {
+    int width = 0, height = 0;
+    std::string resolution, compression, photometric;
+};
+
+std::vector<TiffPage> TiffInfo(const std::string& path)
+{
+    const Result r = Run({"tiffinfo", path});
+    EXPECT_EQ(r.exit, 0) << "tiffinfo is needed (libtiff-tools) and must read " << path;
+    std::vector<TiffPage> pages;
+    const std::regex size(R"(Image Width: (\d+) Image Length: (\d+))");
+    const std::regex res(R"(Resolution: ([\d.]+), ([\d.]+) pixels/inch)");
+    const std::regex comp(R"(Compression Scheme: (.*))");
+    const std::regex photo(R"(Photometric Interpretation: (.*))");
+    size_t start = 0;
+    while (start < r.out.size()) {
+        size_t end = r.out.find('\n', start);
+        if (end == std::string::npos)
+            end = r.out.size();
+        const std::string line = r.out.substr(start, end - start);
+        start = end + 1;
+        std::smatch m;
+        if (line.rfind("TIFF Directory", 0) == 0)
+            pages.emplace_back();
+        else if (pages.empty())
+            continue;
+        else if (std::regex_search(line, m, size)) {
+            pages.back().width = std::stoi(m[1]);
+            pages.back().height = std::stoi(m[2]);
+        } else if (std::regex_search(line, m, res))
+            pages.back().resolution = std::string(m[1]) + "," + std::string(m[2]);
+        else if (std::regex_search(line, m, comp))
+            pages.back().compression = m[1];
+        else if (std::regex_search(line, m, photo))
+            pages.back().photometric = m[1];
+    }
+    return pages;
+}
+
+}  // namespace
+
+TEST(Pdfconv, HelpAndUsageErrors)
+{
+    const Result help = Pdfconv({"--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_NE(help.out.find("Usage: pdfconv [options] FILE.pdf"), std::string::npos);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"--zoom", "abc", Fixture("text.pdf")}, {"--format", "xyz", Fixture("text.pdf")},
+             {"--format", "53", Fixture("text.pdf")}, {"--pages", "3-1", Fixture("text.pdf")},
+             {"--dpi"}, {"--bogus", Fixture("text.pdf")},
+             {"--password", "a", "--user-password", "b", Fixture("text.pdf")}}) {
+        const Result r = Pdfconv(args);
+        EXPECT_EQ(r.exit, 64) << (args.empty() ? "(no arguments)" : args[0]);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(Pdfconv, OpenResultsAndPasswords)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        int exit;
+    };
+    const Case cases[] = {
+        {{Fixture("missing.pdf")}, "open: -2\n", 2},
+        {{Fixture("notpdf.pdf")}, "open: -3\n", 2},
+        {{Fixture("damaged.pdf")}, "open: -3\n", 2},
+        {{Fixture("enc-user-rc4.pdf")}, "open: -4\n", 2},
+        {{"--password", "wrong", Fixture("enc-user-rc4.pdf")}, "open: -4\n", 2},
+        {{"--password", "user", Fixture("enc-user-rc4.pdf")}, "1\n", 0},
+        {{"--password", "owner", Fixture("enc-user-aes128.pdf")}, "1\n", 0},
+        {{"--user-password", "user", Fixture("enc-user-aes256.pdf")}, "1\n", 0},
+        {{"--owner-password", "owner", Fixture("enc-user-aes256.pdf")}, "1\n", 0},
+        {{"--owner-password", "wrong", Fixture("enc-user-aes256.pdf")}, "open: -4\n", 2},
+        {{Fixture("enc-owner-rc4.pdf")}, "1\n", 0},
+        {{Fixture("five.pdf")}, "5\n", 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "--page-count");
+        const Result r = Pdfconv(args);
+        EXPECT_EQ(r.out, c.out) << args.back();
+        EXPECT_EQ(r.exit, c.exit) << args.back();
+    }
+}
+
+TEST(Pdfconv, MultipageG4TiffAsTiffinfoSeesIt)
+{
+    TempFolder tmp;
+    const Result r = Pdfconv({"--out", tmp.Path(), "--base", "doc", "--format", "tif", "--depth",
+                              "1", "--compression", "4", "--multipage", "--dpi", "300",
+                              Fixture("text3.pdf")});
+    EXPECT_EQ(r.out, "page 1: 1\npage 2: 1\npage 3: 1\n");
+    EXPECT_EQ(r.exit, 0);
+    ASSERT_EQ(tmp.Files(), std::vector<std::string>{"doc.tif"});
+    const auto pages = TiffInfo(tmp.Path("doc.tif"));
+    ASSERT_EQ(pages.size(), 3u);
+    for (const TiffPage& p : pages) {
+        EXPECT_EQ(p.width, 2550);
+        EXPECT_EQ(p.height, 3300);
+        EXPECT_EQ(p.resolution, "300,300");
+        EXPECT_EQ(p.compression, "CCITT Group 4");
+    }
+}
+
+TEST(Pdfconv, PagesNamesAndOptionsReachTheEngine)
+{
+    TempFolder tmp;
+    // A page list in its own order, with pages the engine refuses.
+    Result r = Pdfconv({"--out", tmp.Path(), "--dpi", "72", "--pages", "5,1-2,0,6",
+                        Fixture("five.pdf")});
+    EXPECT_EQ(r.out, "page 5: 1\npage 1: 1\npage 2: 1\npage 0: -5\npage 6: -5\n");
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(tmp.Files(), (std::vector<std::string>{"five00001.tif", "five00002.tif",
+                                                     "five00005.tif"}));
+
+    // One name for every page; the format by code; resolution per axis; a resampled size.
+    TempFolder named;
+    r = Pdfconv({"--out", named.Path(), "--format", "6", "--dpi", "144x72", "--name",
+                 "cover.TIF", "--pages", "1", Fixture("two.pdf")});
+    EXPECT_EQ(r.out, "page 1: 1\n");
+    ASSERT_EQ(named.Files(), std::vector<std::string>{"cover.TIF"});
+    auto pages = TiffInfo(named.Path("cover.TIF"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].width, 1224);
+    EXPECT_EQ(pages[0].height, 792);
+    EXPECT_EQ(pages[0].resolution, "144,72");
+
+    r = Pdfconv({"--out", named.Path(), "--base", "small", "--dpi", "72", "--size", "200x100",
+                 "--gray", "--depth", "8", "--zoom", "50", "--no-text", "--rotate", "0",
+                 "--quality", "80", "--compression", "1", "--external", "--pages", "2",
+                 Fixture("two.pdf")});
+    EXPECT_EQ(r.out, "page 2: 1\n");
+    EXPECT_EQ(r.exit, 0);
+    pages = TiffInfo(named.Path("small00002.tif"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].width, 200);
+    EXPECT_EQ(pages[0].height, 100);
+    EXPECT_EQ(pages[0].compression, "LZW");
+
+    // A quarter turn swaps the sides.
+    r = Pdfconv({"--out", named.Path(), "--base", "turned", "--dpi", "72", "--rotate", "90",
+                 Fixture("text.pdf")});
+    EXPECT_EQ(r.exit, 0);
+    pages = TiffInfo(named.Path("turned00001.tif"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].width, 792);
+    EXPECT_EQ(pages[0].height, 612);
+
+    // Separation plates: one plate per call with the colour shift.
+    r = Pdfconv({"--out", named.Path(), "--base", "plate", "--dpi", "72", "--depth", "4",
+                 "--plate", "0,255,255", Fixture("text.pdf")});
+    EXPECT_EQ(r.out, "page 1: 1\n");
+    EXPECT_TRUE(fs::exists(named.Path("plate00001.tif")));
+}
+
+TEST(Pdfconv, UnwritableOutputFolderFailsThePage)
+{
+    TempFolder tmp;
+    std::ofstream(tmp.Path("file")) << "a regular file";
+    const Result r = Pdfconv({"--out", tmp.Path("file/out"), "--dpi", "72", Fixture("two.pdf")});
+    EXPECT_EQ(r.out, "page 1: -7\npage 2: -7\n");
+    EXPECT_EQ(r.exit, 1);
+}
+
+TEST(Pdfconv, EveryCorpusFileOpensOrFailsCleanly)
+{
+    const fs::path corpus = TESS_CORPUS_DIR;
+    if (!fs::is_directory(corpus))
+        GTEST_SKIP() << "corpus absent: " << corpus;
+    struct Expect {
+        std::string count;  // the page count line, or the open line
+        std::vector<std::string> passwords;
+    };
+    // Page counts and passwords from the corpus README.
+    const std::map<std::string, Expect> known = {
+        {"text-geotopo-117p.pdf", {"117\n", {}}},
+        {"text-multicolumn-3p.pdf", {"3\n", {}}},
+        {"text-arabic-rotated-4p.pdf", {"4\n", {}}},
+        {"scan-mixed-6p.pdf", {"6\n", {}}},
+        {"broken-invalid.pdf", {"open: -3\n", {}}},
+        {"enc-rc4-128-user-openpassword-owner-permissionpassword.pdf",
+         {"1\n", {"--password", "openpassword"}}},
+        {"enc-qpdf-rc4-128-owneronly-owner-pw-ccitt.pdf", {"1\n", {}}},
+    };
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".pdf")
+            continue;
+        ++seen;
+        const auto it = known.find(name);
+        const Expect expect = it != known.end() ? it->second : Expect{"1\n", {}};
+        std::vector<std::string> args = expect.passwords;
+        args.push_back("--page-count");
+        args.push_back(entry.path().string());
+        const Result count = Pdfconv(args);
+        EXPECT_EQ(count.out, expect.count) << name;
+        EXPECT_EQ(count.exit, expect.count.rfind("open:", 0) == 0 ? 2 : 0) << name;
+        if (count.exit != 0)
+            continue;
+        // The first page, small, in colour.
+        TempFolder tmp;
+        args = expect.passwords;
+        args.insert(args.end(), {"--out", tmp.Path(), "--dpi", "72", "--zoom", "50", "--pages",
+                                 "1", entry.path().string()});
+        const Result page = Pdfconv(args);
+        EXPECT_EQ(page.out, "page 1: 1\n") << name;
+        EXPECT_EQ(page.exit, 0) << name;
+        EXPECT_EQ(tmp.Files().size(), 1u) << name;
+    }
+    EXPECT_GE(seen, 16);
+    // The encrypted file needs its password: without it the open is refused.
+    const Result refused = Pdfconv(
+        {"--page-count", (corpus / "enc-rc4-128-user-openpassword-owner-permissionpassword.pdf").string()});
+    EXPECT_EQ(refused.out, "open: -4\n");
+}
+
+TEST(Pdfconv, PageTooLargeForMemoryFailsWithItsCode)
+{
+    const fs::path huge = fs::path(TESS_CORPUS_DIR) / "large-hugemono-116in-35000px-ccitt.pdf";
+    if (!fs::exists(huge))
+        GTEST_SKIP() << "corpus absent: " << huge;
+    TempFolder tmp;
+    const Result r = Pdfconv({"--out", tmp.Path(), "--dpi", "300", "--depth", "1", huge.string()});
+    EXPECT_EQ(r.out, "page 1: -5\n");
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(tmp.Files().empty());
+}
