@@ -7,6 +7,7 @@
 #include "ximatif.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -153,26 +154,25 @@ void CImageWriter::SetQuality(int quality)
     m_nQuality = quality < 1 ? 1 : (quality > 100 ? 100 : quality);
 }
 
-void CImageWriter::SetDpiX(int dpi)
+// Stores a resolution (at least 72 dpi) and writes it into one pels-per-metre field of the header.
+void CImageWriter::StoreDpi(int dpi, int& stored, size_t fieldOffset)
 {
     if (!m_pInfoHeader)
         return;
-    if (dpi < 72)
-        dpi = 72;
-    m_nDpiX = dpi;
-    const int32_t ppm = imaging::PelsPerMetre(dpi);
-    std::memcpy(&m_pInfoHeader->biXPelsPerMeter, &ppm, sizeof ppm);  // the header lies unaligned
+    stored = dpi < 72 ? 72 : dpi;
+    const int32_t ppm = imaging::PelsPerMetre(stored);
+    // The header lies unaligned in the page image.
+    std::memcpy(reinterpret_cast<uint8_t*>(m_pInfoHeader) + fieldOffset, &ppm, sizeof ppm);
+}
+
+void CImageWriter::SetDpiX(int dpi)
+{
+    StoreDpi(dpi, m_nDpiX, offsetof(imaging::BitmapInfoHeader, biXPelsPerMeter));
 }
 
 void CImageWriter::SetDpiY(int dpi)
 {
-    if (!m_pInfoHeader)
-        return;
-    if (dpi < 72)
-        dpi = 72;
-    m_nDpiY = dpi;
-    const int32_t ppm = imaging::PelsPerMetre(dpi);
-    std::memcpy(&m_pInfoHeader->biYPelsPerMeter, &ppm, sizeof ppm);
+    StoreDpi(dpi, m_nDpiY, offsetof(imaging::BitmapInfoHeader, biYPelsPerMeter));
 }
 
 void CImageWriter::SetColourShift(int red, int green, int blue)

@@ -5,6 +5,7 @@
 
 #include "dib.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -94,4 +95,5 @@ private:
     void SetDib(uint8_t* pageImage, int64_t size);
     void SpillToTempFile();
     void RemoveTempBmp();
+    void StoreDpi(int dpi, int& stored, size_t fieldOffset);
 };

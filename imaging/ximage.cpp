@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 
 using imaging::BitmapFileHeader;
 using imaging::BitmapInfoHeader;
@@ -31,10 +30,7 @@ bool CxImage::Create(int width, int height, int bpp)
     }
     const int64_t stride = imaging::DibStride(width, bpp);
     const int64_t total = stride * height;
-    try {
-        m_pixels.assign(static_cast<size_t>(total), 0);
-    } catch (const std::bad_alloc&) {
-        m_pixels.clear();
+    if (!imaging::AllocateZeroed(m_pixels, total)) {
         SetLastError("not enough memory for the picture");
         return false;
     }

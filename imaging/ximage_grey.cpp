@@ -3,7 +3,6 @@
 
 #include "ximage_pixels.h"
 
-#include <new>
 
 using imaging::RGBQuad;
 
@@ -40,9 +39,7 @@ bool CxImage::GrayScale()
 
     const int64_t stride = imaging::DibStride(m_width, 8);
     std::vector<uint8_t> grey;
-    try {
-        grey.resize(static_cast<size_t>(stride * m_height));
-    } catch (const std::bad_alloc&) {
+    if (!imaging::AllocateZeroed(grey, stride * m_height)) {
         SetLastError("not enough memory for the grey picture");
         return false;
     }

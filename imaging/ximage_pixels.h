@@ -4,6 +4,8 @@
 #include "dib.h"
 
 #include <cstdint>
+#include <new>
+#include <vector>
 
 namespace imaging {
 
@@ -57,6 +59,17 @@ inline int NearestIndex(int r, int g, int b, const RGBQuad* palette, int count)
         }
     }
     return best;
+}
+
+// Sizes a zero-filled buffer; false when memory runs out.
+inline bool AllocateZeroed(std::vector<uint8_t>& buffer, int64_t size)
+{
+    try {
+        buffer.assign(static_cast<size_t>(size), 0);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 inline int32_t PelsPerMetre(int dpi)

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 using imaging::RGBQuad;
 
@@ -97,9 +96,7 @@ bool CxImage::DecreaseBpp(int bits, const RGBQuad* palette, int colours)
 
     const int64_t stride = imaging::DibStride(m_width, bits);
     std::vector<uint8_t> out;
-    try {
-        out.resize(static_cast<size_t>(stride * m_height));
-    } catch (const std::bad_alloc&) {
+    if (!imaging::AllocateZeroed(out, stride * m_height)) {
         SetLastError("not enough memory for the reduced picture");
         return false;
     }

@@ -4,7 +4,6 @@
 #include "ximage_pixels.h"
 
 #include <algorithm>
-#include <new>
 
 namespace {
 
@@ -83,9 +82,7 @@ bool CxImage::Resample(int newWidth, int newHeight, int mode)
         return true;
     const int64_t stride = imaging::DibStride(newWidth, m_bpp);
     std::vector<uint8_t> out;
-    try {
-        out.assign(static_cast<size_t>(stride * newHeight), 0);
-    } catch (const std::bad_alloc&) {
+    if (!imaging::AllocateZeroed(out, stride * newHeight)) {
         SetLastError("not enough memory to resample the picture");
         return false;
     }

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <new>
 
 using imaging::RGBQuad;
 
@@ -68,9 +67,7 @@ bool CxImage::QuarterTurn(bool clockwise)
     const int w = m_width, h = m_height;
     const int64_t outStride = imaging::DibStride(h, m_bpp);
     std::vector<uint8_t> out;
-    try {
-        out.assign(static_cast<size_t>(outStride * w), 0);
-    } catch (const std::bad_alloc&) {
+    if (!imaging::AllocateZeroed(out, outStride * w)) {
         SetLastError("not enough memory to turn the picture");
         return false;
     }
@@ -112,9 +109,7 @@ bool CxImage::Rotate(float degrees)
     const int nh = std::max(1, static_cast<int>(std::ceil(bh - 1e-6)));
     const int64_t nstride = imaging::DibStride(nw, m_bpp);
     std::vector<uint8_t> out;
-    try {
-        out.assign(static_cast<size_t>(nstride * nh), 0);
-    } catch (const std::bad_alloc&) {
+    if (!imaging::AllocateZeroed(out, nstride * nh)) {
         SetLastError("not enough memory to turn the picture");
         return false;
     }
