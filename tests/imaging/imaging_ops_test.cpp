@@ -285,6 +285,24 @@ TEST(FreeRotation, GrowsTheCanvasWithWhiteAndKeepsDepth)
     const std::set<uint32_t> colours = ColoursOf(image);
     EXPECT_EQ(colours, (std::set<uint32_t>{0x000000, 0xC80000, 0xF0F0F0}));
 
+    // Turning freely by 90 degrees lands every pixel where the exact turn puts it.
+    for (int bpp : {24, 4}) {
+        CxImage exact, free;
+        Load(exact, 13, 7, PositionColour);
+        Load(free, 13, 7, PositionColour);
+        if (bpp == 4) {
+            ASSERT_TRUE(exact.DecreaseBpp(4, nullptr, 0));
+            ASSERT_TRUE(free.DecreaseBpp(4, nullptr, 0));
+        }
+        ASSERT_TRUE(exact.RotateRight());
+        ASSERT_TRUE(free.Rotate(90.0f));
+        ASSERT_EQ(free.GetWidth(), 7);
+        ASSERT_EQ(free.GetHeight(), 13);
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 7; ++x)
+                ASSERT_EQ(free.GetPixelIndexOrColour(x, y), exact.GetPixelIndexOrColour(x, y)) << bpp << ": " << x << "," << y;
+    }
+
     // A full turn keeps the size.
     Load(image, 33, 21, PositionColour);
     ASSERT_TRUE(image.Rotate(360.0f));
