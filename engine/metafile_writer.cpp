@@ -29,6 +29,16 @@ metafile::DibPicture PictureOf(const CxImage& image)
     return picture;
 }
 
+// The page as the metafile shows it: 24-bit, turned by the writer's rotation.
+bool LoadTurnedPage(CImageWriter& writer, CxImage& image)
+{
+    if (!writer.LoadPage(image))
+        return false;
+    if (writer.m_nRotation != 0)
+        writer.ApplyRotation(&image);
+    return image.IsValid() && image.GetBpp() == 24;
+}
+
 template <class Recorder>
 bool DrawPage(Recorder& recorder, const metafile::DibPicture& picture)
 {
@@ -56,11 +66,7 @@ bool DrawPage(Recorder& recorder, const metafile::DibPicture& picture)
 bool CImageWriter::WriteEmf(const char*)
 {
     CxImage image(0);
-    if (!LoadPage(image))
-        return false;
-    if (m_nRotation != 0)
-        ApplyRotation(&image);
-    if (!image.IsValid() || image.GetBpp() != 24)
+    if (!LoadTurnedPage(*this, image))
         return false;
 
     const metafile::DibPicture picture = PictureOf(image);
@@ -72,11 +78,7 @@ bool CImageWriter::WriteEmf(const char*)
 bool CImageWriter::WriteWmf(const char*)
 {
     CxImage image(0);
-    if (!LoadPage(image))
-        return false;
-    if (m_nRotation != 0)
-        ApplyRotation(&image);
-    if (!image.IsValid() || image.GetBpp() != 24)
+    if (!LoadTurnedPage(*this, image))
         return false;
     image.SetXDPI(m_nDpiX);
     image.SetYDPI(m_nDpiY);
