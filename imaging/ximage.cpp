@@ -29,8 +29,7 @@ bool CxImage::Create(int width, int height, int bpp)
         return false;
     }
     const int64_t stride = imaging::DibStride(width, bpp);
-    const int64_t total = stride * height;
-    if (!imaging::AllocateZeroed(m_pixels, total)) {
+    if (!imaging::AllocateRows(m_pixels, stride, height)) {
         SetLastError("not enough memory for the picture");
         return false;
     }
@@ -118,8 +117,9 @@ bool CxImage::CreateFromDib(const BitmapInfoHeader* header, int64_t size)
         SetLastError(error);
         return false;
     }
-    const int64_t rowsSize = imaging::DibStride(h.biWidth, 24) * h.biHeight;
-    if (size != 0 && size < static_cast<int64_t>(sizeof h) + rowsSize) {
+    int64_t rowsSize = 0;
+    if (!imaging::RowsBytes(imaging::DibStride(h.biWidth, 24), h.biHeight, rowsSize)
+        || (size != 0 && size < static_cast<int64_t>(sizeof h) + rowsSize)) {
         SetLastError("bitmap data shorter than its header says");
         return false;
     }

@@ -39,7 +39,7 @@ bool CxImage::GrayScale()
 
     const int64_t stride = imaging::DibStride(m_width, 8);
     std::vector<uint8_t> grey;
-    if (!imaging::AllocateZeroed(grey, stride * m_height)) {
+    if (!imaging::AllocateRows(grey, stride, m_height)) {
         SetLastError("not enough memory for the grey picture");
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace imaging {
@@ -61,13 +62,27 @@ inline int NearestIndex(int r, int g, int b, const RGBQuad* palette, int count)
     return best;
 }
 
-// Sizes a zero-filled buffer; false when memory runs out.
-inline bool AllocateZeroed(std::vector<uint8_t>& buffer, int64_t size)
+// stride x rows in bytes; false when that does not fit in 63 bits.
+inline bool RowsBytes(int64_t stride, int64_t rows, int64_t& bytes)
 {
+    if (stride < 0 || rows < 0 || (rows > 0 && stride > INT64_MAX / rows))
+        return false;
+    bytes = stride * rows;
+    return true;
+}
+
+// Sizes a zero-filled buffer for rows of stride bytes; false when memory runs out.
+inline bool AllocateRows(std::vector<uint8_t>& buffer, int64_t stride, int64_t rows)
+{
+    int64_t bytes = 0;
+    if (!RowsBytes(stride, rows, bytes))
+        return false;
     try {
-        buffer.assign(static_cast<size_t>(size), 0);
+        buffer.assign(static_cast<size_t>(bytes), 0);
         return true;
     } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
         return false;
     }
 }

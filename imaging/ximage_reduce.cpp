@@ -96,7 +96,7 @@ bool CxImage::DecreaseBpp(int bits, const RGBQuad* palette, int colours)
 
     const int64_t stride = imaging::DibStride(m_width, bits);
     std::vector<uint8_t> out;
-    if (!imaging::AllocateZeroed(out, stride * m_height)) {
+    if (!imaging::AllocateRows(out, stride, m_height)) {
         SetLastError("not enough memory for the reduced picture");
         return false;
     }

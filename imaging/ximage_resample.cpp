@@ -82,7 +82,7 @@ bool CxImage::Resample(int newWidth, int newHeight, int mode)
         return true;
     const int64_t stride = imaging::DibStride(newWidth, m_bpp);
     std::vector<uint8_t> out;
-    if (!imaging::AllocateZeroed(out, stride * newHeight)) {
+    if (!imaging::AllocateRows(out, stride, newHeight)) {
         SetLastError("not enough memory to resample the picture");
         return false;
     }

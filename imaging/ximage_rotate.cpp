@@ -67,7 +67,7 @@ bool CxImage::QuarterTurn(bool clockwise)
     const int w = m_width, h = m_height;
     const int64_t outStride = imaging::DibStride(h, m_bpp);
     std::vector<uint8_t> out;
-    if (!imaging::AllocateZeroed(out, outStride * w)) {
+    if (!imaging::AllocateRows(out, outStride, w)) {
         SetLastError("not enough memory to turn the picture");
         return false;
     }
@@ -95,6 +95,10 @@ bool CxImage::Rotate(float degrees)
         SetLastError("no picture");
         return false;
     }
+    if (!std::isfinite(degrees)) {
+        SetLastError("invalid rotation angle");
+        return false;
+    }
     const double angle = static_cast<double>(degrees) * (M_PI / 180.0);
     const double c = std::cos(angle), s = std::sin(angle);
     const int w = m_width, h = m_height;
@@ -109,7 +113,7 @@ bool CxImage::Rotate(float degrees)
     const int nh = std::max(1, static_cast<int>(std::ceil(bh - 1e-6)));
     const int64_t nstride = imaging::DibStride(nw, m_bpp);
     std::vector<uint8_t> out;
-    if (!imaging::AllocateZeroed(out, nstride * nh)) {
+    if (!imaging::AllocateRows(out, nstride, nh)) {
         SetLastError("not enough memory to turn the picture");
         return false;
     }

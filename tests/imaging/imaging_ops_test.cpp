@@ -87,6 +87,7 @@ TEST(CreateFromDib, RejectsBadHeadersWithoutCrashing)
         {"compressed", [](auto& h) { h.biCompression = 1; }, goodSize},
         {"rows larger than the block", [](auto& h) { h.biHeight = 5; }, goodSize},
         {"huge width", [](auto& h) { h.biWidth = 0x7FFFFFFF; }, goodSize},
+        {"huge width and height", [](auto& h) { h.biWidth = h.biHeight = 0x7FFFFFFF; }, goodSize},
         {"one byte short", [](auto&) {}, goodSize - 1},
     };
     for (const Case& c : cases) {
@@ -303,6 +304,9 @@ TEST(FreeRotation, GrowsTheCanvasWithWhiteAndKeepsDepth)
                 ASSERT_EQ(free.GetPixelIndexOrColour(x, y), exact.GetPixelIndexOrColour(x, y)) << bpp << ": " << x << "," << y;
     }
 
+    EXPECT_FALSE(image.Rotate(std::nanf("")));
+    EXPECT_TRUE(image.IsValid());
+
     // A full turn keeps the size.
     Load(image, 33, 21, PositionColour);
     ASSERT_TRUE(image.Rotate(360.0f));
@@ -347,6 +351,9 @@ TEST(Resample, GivesExactlyTheSizeAndKeepsDepthAndPalette)
         for (int x = 0; x < 6; ++x)
             ASSERT_EQ(image.GetPixelIndexOrColour(x, y), Packed(PositionColour(x / 2, y / 2))) << x << "," << y;
     EXPECT_FALSE(image.Resample(0, 10, CxImage::RESAMPLE_NEAREST));
+    // A size whose bytes do not fit in 63 bits is refused before any allocation.
+    EXPECT_FALSE(image.Resample(0x7FFFFFFF, 0x7FFFFFFF, CxImage::RESAMPLE_NEAREST));
+    EXPECT_EQ(image.GetWidth(), 6);
 }
 
 TEST(ShiftRGB, AddsAndLimits)
