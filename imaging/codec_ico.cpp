@@ -1,0 +1,60 @@
+// ICO: one image in the icon directory, stored as a DIB of twice the height
+// (the colour rows, then an all-clear AND mask), at most 256 x 256.
+#include "codecs.h"
+
+#include "codec_support.h"
+
+namespace imaging {
+
+bool EncodeIco(const CxImage& picture, FILE* file, std::string& error)
+{
+    if (!CheckPicture(picture, error))
+        return false;
+    const int width = picture.GetWidth();
+    const int height = picture.GetHeight();
+    if (width > 256 || height > 256) {
+        error = "page too large for an icon";
+        return false;
+    }
+    const int bpp = picture.GetBpp();
+    const int colours = bpp <= 8 ? 1 << bpp : 0;
+    const int64_t stride = DibStride(width, bpp);
+    const int64_t maskStride = DibStride(width, 1);
+    const uint32_t bytes = static_cast<uint32_t>(40 + 4 * colours + (stride + maskStride) * height);
+
+    FileSink out(file);
+    out.Le16(0);
+    out.Le16(1);  // icon
+    out.Le16(1);  // one image
+    out.U8(width == 256 ? 0u : static_cast<unsigned>(width));
+    out.U8(height == 256 ? 0u : static_cast<unsigned>(height));
+    out.U8(colours > 0 && colours < 256 ? static_cast<unsigned>(colours) : 0u);
+    out.U8(0);
+    out.Le16(1);  // planes
+    out.Le16(static_cast<unsigned>(bpp));
+    out.Le32(bytes);
+    out.Le32(6 + 16);
+
+    out.Le32(40);
+    out.Le32(static_cast<uint32_t>(width));
+    out.Le32(static_cast<uint32_t>(height * 2));
+    out.Le16(1);
+    out.Le16(static_cast<unsigned>(bpp));
+    out.Le32(0);
+    out.Le32(static_cast<uint32_t>((stride + maskStride) * height));
+    out.Le32(0);
+    out.Le32(0);
+    out.Le32(static_cast<uint32_t>(colours));
+    out.Le32(0);
+    for (int i = 0; i < colours; ++i) {
+        const RGBQuad q = PaletteColour(picture, static_cast<unsigned>(i));
+        const uint8_t entry[4] = {q.rgbBlue, q.rgbGreen, q.rgbRed, 0};
+        out.Bytes(entry, 4);
+    }
+    for (int y = 0; y < height; ++y)
+        out.Bytes(picture.GetRow(y), static_cast<size_t>(stride));
+    out.Zeros(static_cast<size_t>(maskStride * height));
+    return out.Finish(error);
+}
+
+}  // namespace imaging

@@ -1,0 +1,210 @@
+#include "codec_support.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace imaging {
+
+void FileSink::Bytes(const void* data, size_t size)
+{
+    if (m_ok && size > 0 && std::fwrite(data, 1, size, m_file) != size)
+        m_ok = false;
+}
+
+void FileSink::U8(unsigned value)
+{
+    const uint8_t b = static_cast<uint8_t>(value);
+    Bytes(&b, 1);
+}
+
+void FileSink::Le16(unsigned value)
+{
+    const uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+    Bytes(b, 2);
+}
+
+void FileSink::Le32(uint32_t value)
+{
+    const uint8_t b[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    Bytes(b, 4);
+}
+
+void FileSink::Be32(uint32_t value)
+{
+    const uint8_t b[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                          static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    Bytes(b, 4);
+}
+
+void FileSink::Zeros(size_t count)
+{
+    static const uint8_t zeros[256] = {};
+    while (count > 0) {
+        const size_t n = count < sizeof zeros ? count : sizeof zeros;
+        Bytes(zeros, n);
+        count -= n;
+    }
+}
+
+bool FileSink::Finish(std::string& error) const
+{
+    if (m_ok && std::ferror(m_file) == 0)
+        return true;
+    error = "cannot write the file";
+    return false;
+}
+
+int64_t PackedRowBytes(int width, int bpp)
+{
+    return (static_cast<int64_t>(width) * bpp + 7) / 8;
+}
+
+RGBQuad PaletteColour(const CxImage& picture, unsigned index)
+{
+    if (index < static_cast<unsigned>(picture.GetPaletteSize()))
+        return picture.GetPalette()[index];
+    return RGBQuad{0, 0, 0, 0};
+}
+
+void UnpackIndices(const uint8_t* row, int bpp, int width, uint8_t* out)
+{
+    switch (bpp) {
+    case 8:
+        std::memcpy(out, row, static_cast<size_t>(width));
+        break;
+    case 4:
+        for (int x = 0; x < width; ++x)
+            out[x] = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+        break;
+    case 1:
+        for (int x = 0; x < width; ++x)
+            out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+        break;
+    default:
+        std::memset(out, 0, static_cast<size_t>(width));
+        break;
+    }
+}
+
+namespace {
+
+inline uint8_t Luma(unsigned r, unsigned g, unsigned b)
+{
+    return static_cast<uint8_t>((306 * r + 601 * g + 117 * b) >> 10);
+}
+
+// Grey level of every palette entry, so rows convert by table.
+std::vector<uint8_t> PaletteGreys(const CxImage& picture)
+{
+    std::vector<uint8_t> levels(256, 0);
+    const bool grey = HasGreyPalette(picture);
+    for (int i = 0; i < picture.GetPaletteSize() && i < 256; ++i) {
+        const RGBQuad q = picture.GetPalette()[i];
+        levels[i] = grey ? q.rgbRed : Luma(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    }
+    return levels;
+}
+
+}  // namespace
+
+void RowToRgb(const CxImage& picture, int y, uint8_t* rgb)
+{
+    const int width = picture.GetWidth();
+    const uint8_t* row = TopRow(picture, y);
+    if (picture.GetBpp() == 24) {
+        for (int x = 0; x < width; ++x, row += 3, rgb += 3) {
+            rgb[0] = row[2];
+            rgb[1] = row[1];
+            rgb[2] = row[0];
+        }
+        return;
+    }
+    std::vector<uint8_t> indices(static_cast<size_t>(width));
+    UnpackIndices(row, picture.GetBpp(), width, indices.data());
+    for (int x = 0; x < width; ++x, rgb += 3) {
+        const RGBQuad q = PaletteColour(picture, indices[x]);
+        rgb[0] = q.rgbRed;
+        rgb[1] = q.rgbGreen;
+        rgb[2] = q.rgbBlue;
+    }
+}
+
+void RowToGrey(const CxImage& picture, int y, uint8_t* grey)
+{
+    const int width = picture.GetWidth();
+    const uint8_t* row = TopRow(picture, y);
+    if (picture.GetBpp() == 24) {
+        for (int x = 0; x < width; ++x, row += 3)
+            grey[x] = Luma(row[2], row[1], row[0]);
+        return;
+    }
+    const std::vector<uint8_t> levels = PaletteGreys(picture);
+    UnpackIndices(row, picture.GetBpp(), width, grey);
+    for (int x = 0; x < width; ++x)
+        grey[x] = levels[grey[x]];
+}
+
+bool HasGreyPalette(const CxImage& picture)
+{
+    if (picture.GetBpp() > 8 || picture.GetPaletteSize() == 0)
+        return false;
+    for (int i = 0; i < picture.GetPaletteSize(); ++i) {
+        const RGBQuad q = picture.GetPalette()[i];
+        if (q.rgbRed != q.rgbGreen || q.rgbRed != q.rgbBlue)
+            return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> DarkEntries(const CxImage& picture)
+{
+    std::vector<uint8_t> dark(256, 1);
+    const std::vector<uint8_t> levels = PaletteGreys(picture);
+    for (int i = 0; i < picture.GetPaletteSize() && i < 256; ++i)
+        dark[i] = levels[i] < 128 ? 1 : 0;
+    return dark;
+}
+
+void RowToBilevel(const CxImage& picture, int y, const std::vector<uint8_t>& dark,
+                  bool darkIsOne, uint8_t* out)
+{
+    const int width = picture.GetWidth();
+    const size_t bytes = static_cast<size_t>((width + 7) / 8);
+    std::memset(out, 0, bytes);
+    std::vector<uint8_t> values(static_cast<size_t>(width));
+    if (picture.GetBpp() == 24) {
+        RowToGrey(picture, y, values.data());
+        for (int x = 0; x < width; ++x)
+            values[x] = values[x] < 128 ? 1 : 0;
+    } else {
+        UnpackIndices(TopRow(picture, y), picture.GetBpp(), width, values.data());
+        for (int x = 0; x < width; ++x)
+            values[x] = dark[values[x]];
+    }
+    const uint8_t wanted = darkIsOne ? 1 : 0;
+    for (int x = 0; x < width; ++x)
+        if (values[x] == wanted)
+            out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+}
+
+int32_t PixelsPerMetre(int dpi)
+{
+    return static_cast<int32_t>(std::floor(dpi * 39.37007874015748 + 0.5));
+}
+
+bool CheckPicture(const CxImage& picture, std::string& error)
+{
+    if (!picture.IsValid() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0) {
+        error = "no picture";
+        return false;
+    }
+    const int bpp = picture.GetBpp();
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) {
+        error = "unsupported bits per pixel";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace imaging
