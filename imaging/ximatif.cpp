@@ -330,37 +330,41 @@ void CxImageTIF::InitYCbCr()
     m_lumaOfBlack = QuantizeCode(0, 0, 255, 255);
 }
 
-int CxImageTIF::QuantizeCode(float value, float referenceBlack, float referenceWhite, int range)
-{
-    const int code = static_cast<int>((referenceWhite - referenceBlack) * value / range +
-                                      referenceBlack + 0.5);
-    return code > 255 ? 255 : code;
-}
-
-void CxImageTIF::ConvertClump(uint8_t*& out, const uint8_t* firstPixel, uint32_t rows,
+void CxImageTIF::ConvertClump(uint8_t*& output, const uint8_t* firstPixel, uint32_t rows,
                               uint32_t columns)
 {
+    // Locals throughout: byte stores may alias any member, which would reload them per pixel.
+    uint8_t* out = output;
     const uint32_t h = static_cast<uint32_t>(m_horizSubsampling);
     const uint32_t v = static_cast<uint32_t>(m_vertSubsampling);
+    const float* lumaRed = m_lumaRed;
+    const float* lumaGreen = m_lumaGreen;
+    const float* lumaBlue = m_lumaBlue;
+    const float cbFactor = m_cbFactor, crFactor = m_crFactor;
+    const float yBlack = m_refBlackWhite[0], yWhite = m_refBlackWhite[1];
+    const uint8_t pad = static_cast<uint8_t>(m_lumaOfBlack);
+    const int64_t rowStride = m_stripRowStride;
+
     float cbSum = 0, crSum = 0;
     for (uint32_t r = 0; r < rows; ++r) {
-        const uint8_t* p = firstPixel + static_cast<int64_t>(r) * m_stripRowStride;
+        const uint8_t* p = firstPixel + static_cast<int64_t>(r) * rowStride;
         for (uint32_t c = 0; c < columns; ++c, p += 3) {
             const int red = p[0], green = p[1], blue = p[2];
-            const float luma = m_lumaGreen[green] + m_lumaBlue[blue] + m_lumaRed[red];
-            cbSum += (static_cast<float>(blue) - luma) * m_cbFactor;
-            crSum += (static_cast<float>(red) - luma) * m_crFactor;
-            *out++ = static_cast<uint8_t>(QuantizeCode(luma, m_refBlackWhite[0], m_refBlackWhite[1], 255));
+            const float luma = lumaGreen[green] + lumaBlue[blue] + lumaRed[red];
+            cbSum += (static_cast<float>(blue) - luma) * cbFactor;
+            crSum += (static_cast<float>(red) - luma) * crFactor;
+            *out++ = static_cast<uint8_t>(QuantizeCode(luma, yBlack, yWhite, 255));
         }
         for (uint32_t c = columns; c < h; ++c)
-            *out++ = static_cast<uint8_t>(m_lumaOfBlack);
+            *out++ = pad;
     }
     for (uint32_t r = rows; r < v; ++r)
         for (uint32_t c = 0; c < h; ++c)
-            *out++ = static_cast<uint8_t>(m_lumaOfBlack);
+            *out++ = pad;
     const float pixels = static_cast<float>(rows * columns);
     *out++ = static_cast<uint8_t>(QuantizeCode(cbSum / pixels, m_refBlackWhite[2], m_refBlackWhite[3], 127));
     *out++ = static_cast<uint8_t>(QuantizeCode(crSum / pixels, m_refBlackWhite[4], m_refBlackWhite[5], 127));
+    output = out;
 }
 
 void CxImageTIF::ConvertStrip(uint8_t* out, const uint8_t* topRowPixel, uint32_t rows,
@@ -369,6 +373,27 @@ void CxImageTIF::ConvertStrip(uint8_t* out, const uint8_t* topRowPixel, uint32_t
     const uint32_t h = static_cast<uint32_t>(m_horizSubsampling);
     const uint32_t v = static_cast<uint32_t>(m_vertSubsampling);
     m_stripRowStride = static_cast<int64_t>(width) * 3;
+
+    if (h == 1 && v == 1) {
+        // Clumps of one pixel: the same sums and codes, without a call per pixel.
+        const float* lumaRed = m_lumaRed;
+        const float* lumaGreen = m_lumaGreen;
+        const float* lumaBlue = m_lumaBlue;
+        const float cbFactor = m_cbFactor, crFactor = m_crFactor;
+        float reference[6];
+        std::copy(m_refBlackWhite, m_refBlackWhite + 6, reference);
+        const uint8_t* p = topRowPixel;
+        for (size_t n = static_cast<size_t>(rows) * width; n > 0; --n, p += 3, out += 3) {
+            const int red = p[0], green = p[1], blue = p[2];
+            const float luma = lumaGreen[green] + lumaBlue[blue] + lumaRed[red];
+            const float cb = (static_cast<float>(blue) - luma) * cbFactor;
+            const float cr = (static_cast<float>(red) - luma) * crFactor;
+            out[0] = static_cast<uint8_t>(QuantizeCode(luma, reference[0], reference[1], 255));
+            out[1] = static_cast<uint8_t>(QuantizeCode(cb, reference[2], reference[3], 127));
+            out[2] = static_cast<uint8_t>(QuantizeCode(cr, reference[4], reference[5], 127));
+        }
+        return;
+    }
 
     auto walkGroup = [&](const uint8_t* groupStart, uint32_t clumpRows) {
         const uint8_t* p = groupStart;

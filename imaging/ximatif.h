@@ -32,7 +32,11 @@ public:
     // Rows of the strip lie top-down, 3 * width bytes apart, red-green-blue.
     void ConvertStrip(uint8_t* output, const uint8_t* topRowPixel, uint32_t rows, uint32_t width);
     void ConvertClump(uint8_t*& output, const uint8_t* firstPixel, uint32_t rows, uint32_t columns);
-    static int QuantizeCode(float value, float referenceBlack, float referenceWhite, int range);
+    static int QuantizeCode(float value, float referenceBlack, float referenceWhite, int range)
+    {
+        const int code = static_cast<int>((referenceWhite - referenceBlack) * value / range + referenceBlack + 0.5);
+        return code > 255 ? 255 : code;
+    }
     static uint32_t RoundUpToMultiple(uint32_t a, uint32_t b) { return b * ((a + b - 1) / b); }
 
 private:

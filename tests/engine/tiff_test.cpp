@@ -377,6 +377,21 @@ TEST(TiffEncoder, YCbCrCodesOfPureColours)
     const uint8_t want2[12] = {0, 128, 128, 76, 85, 255, 255, 128, 128, 0, 128, 128};
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(out2[i], want2[i]) << "byte " << i;
+
+    // A strip gives exactly the bytes of its one-pixel clumps, for every kind of colour.
+    std::vector<uint8_t> row;
+    for (int i = 0; i < 4096; ++i) {
+        row.push_back(static_cast<uint8_t>(i * 37));
+        row.push_back(static_cast<uint8_t>(i * 11 + 5));
+        row.push_back(static_cast<uint8_t>(i >> 4));
+    }
+    std::vector<uint8_t> strip(row.size()), clumps(row.size());
+    encoder.ConvertStrip(strip.data(), row.data(), 1, 4096);
+    uint8_t* o = clumps.data();
+    for (int i = 0; i < 4096; ++i)
+        encoder.ConvertClump(o, row.data() + 3 * i, 1, 1);
+    ASSERT_EQ(o, clumps.data() + clumps.size());
+    EXPECT_EQ(strip, clumps);
 }
 
 // The decoded samples of the colour page are the YCbCr codes, within JPEG's loss.
