@@ -29,23 +29,9 @@ bool EncodeBmp(const CxImage& picture, FILE* file, std::string& error)
     out.Le32(0);
     out.Le32(static_cast<uint32_t>(offset));
 
-    out.Le32(40);
-    out.Le32(static_cast<uint32_t>(picture.GetWidth()));
-    out.Le32(static_cast<uint32_t>(picture.GetHeight()));
-    out.Le16(1);
-    out.Le16(static_cast<unsigned>(bpp));
-    out.Le32(0);  // BI_RGB
-    out.Le32(static_cast<uint32_t>(imageBytes));
-    out.Le32(static_cast<uint32_t>(PixelsPerMetre(picture.GetXDPI())));
-    out.Le32(static_cast<uint32_t>(PixelsPerMetre(picture.GetYDPI())));
-    out.Le32(static_cast<uint32_t>(colours));
-    out.Le32(0);
-
-    for (int i = 0; i < colours; ++i) {
-        const RGBQuad q = PaletteColour(picture, static_cast<unsigned>(i));
-        const uint8_t entry[4] = {q.rgbBlue, q.rgbGreen, q.rgbRed, 0};
-        out.Bytes(entry, 4);
-    }
+    WriteInfoHeader(out, picture, picture.GetHeight(), static_cast<uint32_t>(imageBytes),
+                    PixelsPerMetre(picture.GetXDPI()), PixelsPerMetre(picture.GetYDPI()));
+    WritePaletteQuads(out, picture, colours);
     if (picture.GetStride() == stride) {
         out.Bytes(picture.GetBits(), static_cast<size_t>(imageBytes));
     } else {

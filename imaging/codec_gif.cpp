@@ -167,10 +167,6 @@ bool EncodeGif(const CxImage& picture, FILE* file, std::string& error)
     }
     const int width = picture.GetWidth();
     const int height = picture.GetHeight();
-    if (width > 65535 || height > 65535) {
-        error = "page too large for GIF";
-        return false;
-    }
     unsigned mode = picture.GetCodecOption(CxImage::FORMAT_GIF);
     if (mode > GIF_RLE)
         mode = GIF_LZW;

@@ -10,12 +10,8 @@ bool EncodeIco(const CxImage& picture, FILE* file, std::string& error)
 {
     if (!CheckPicture(picture, error))
         return false;
-    const int width = picture.GetWidth();
+    const int width = picture.GetWidth();  // at most 256, checked by Save
     const int height = picture.GetHeight();
-    if (width > 256 || height > 256) {
-        error = "page too large for an icon";
-        return false;
-    }
     const int bpp = picture.GetBpp();
     const int colours = bpp <= 8 ? 1 << bpp : 0;
     const int64_t stride = DibStride(width, bpp);
@@ -35,22 +31,8 @@ bool EncodeIco(const CxImage& picture, FILE* file, std::string& error)
     out.Le32(bytes);
     out.Le32(6 + 16);
 
-    out.Le32(40);
-    out.Le32(static_cast<uint32_t>(width));
-    out.Le32(static_cast<uint32_t>(height * 2));
-    out.Le16(1);
-    out.Le16(static_cast<unsigned>(bpp));
-    out.Le32(0);
-    out.Le32(static_cast<uint32_t>((stride + maskStride) * height));
-    out.Le32(0);
-    out.Le32(0);
-    out.Le32(static_cast<uint32_t>(colours));
-    out.Le32(0);
-    for (int i = 0; i < colours; ++i) {
-        const RGBQuad q = PaletteColour(picture, static_cast<unsigned>(i));
-        const uint8_t entry[4] = {q.rgbBlue, q.rgbGreen, q.rgbRed, 0};
-        out.Bytes(entry, 4);
-    }
+    WriteInfoHeader(out, picture, height * 2, static_cast<uint32_t>((stride + maskStride) * height), 0, 0);
+    WritePaletteQuads(out, picture, colours);
     for (int y = 0; y < height; ++y)
         out.Bytes(picture.GetRow(y), static_cast<size_t>(stride));
     out.Zeros(static_cast<size_t>(maskStride * height));

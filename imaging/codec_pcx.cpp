@@ -36,10 +36,6 @@ bool EncodePcx(const CxImage& picture, FILE* file, std::string& error)
         return false;
     const int width = picture.GetWidth();
     const int height = picture.GetHeight();
-    if (width > 65535 || height > 65535) {
-        error = "page too large for PCX";
-        return false;
-    }
     const int bpp = picture.GetBpp();
     const int planes = bpp == 24 ? 3 : bpp == 4 ? 4 : 1;
     const int bitsPerPlanePixel = bpp == 24 || bpp == 8 ? 8 : 1;

@@ -30,20 +30,12 @@ bool EncodeSka(const CxImage& picture, FILE* file, std::string& error)
     }
     const int width = picture.GetWidth();
     const int height = picture.GetHeight();
-    if (width > 65535 || height > 65535) {
-        error = "page too large for SKA";
-        return false;
-    }
     FileSink out(file);
     out.Le16(static_cast<unsigned>(width));
     out.Le16(static_cast<unsigned>(height));
     out.U8(bpp == 1 ? 0u : bpp == 4 ? 2u : 3u);
     out.Le32(0);
-    for (int i = 0; i < (1 << bpp); ++i) {
-        const RGBQuad q = PaletteColour(picture, static_cast<unsigned>(i));
-        const uint8_t entry[4] = {q.rgbBlue, q.rgbGreen, q.rgbRed, 0};
-        out.Bytes(entry, 4);
-    }
+    WritePaletteQuads(out, picture, 1 << bpp);
     const size_t rowBytes = static_cast<size_t>(PackedRowBytes(width, bpp));
     for (int y = 0; y < height && out.Ok(); ++y)
         out.Bytes(TopRow(picture, y), rowBytes);

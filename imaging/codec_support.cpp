@@ -188,6 +188,32 @@ void RowToBilevel(const CxImage& picture, int y, const std::vector<uint8_t>& dar
             out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
 }
 
+void WriteInfoHeader(FileSink& out, const CxImage& picture, int32_t height, uint32_t imageBytes,
+                     int32_t pelsPerMetreX, int32_t pelsPerMetreY)
+{
+    const int bpp = picture.GetBpp();
+    out.Le32(40);
+    out.Le32(static_cast<uint32_t>(picture.GetWidth()));
+    out.Le32(static_cast<uint32_t>(height));
+    out.Le16(1);  // planes
+    out.Le16(static_cast<unsigned>(bpp));
+    out.Le32(0);  // BI_RGB
+    out.Le32(imageBytes);
+    out.Le32(static_cast<uint32_t>(pelsPerMetreX));
+    out.Le32(static_cast<uint32_t>(pelsPerMetreY));
+    out.Le32(bpp <= 8 ? 1u << bpp : 0u);  // colours used
+    out.Le32(0);
+}
+
+void WritePaletteQuads(FileSink& out, const CxImage& picture, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const RGBQuad q = PaletteColour(picture, static_cast<unsigned>(i));
+        const uint8_t entry[4] = {q.rgbBlue, q.rgbGreen, q.rgbRed, 0};
+        out.Bytes(entry, 4);
+    }
+}
+
 int32_t PixelsPerMetre(int dpi)
 {
     return static_cast<int32_t>(std::floor(dpi * 39.37007874015748 + 0.5));

@@ -64,6 +64,13 @@ std::vector<uint8_t> DarkEntries(const CxImage& picture);
 void RowToBilevel(const CxImage& picture, int y, const std::vector<uint8_t>& dark,
                   bool darkIsOne, uint8_t* out);
 
+// The 40-byte BITMAPINFOHEADER of the picture's rows, as BMP and ICO files hold it.
+void WriteInfoHeader(FileSink& out, const CxImage& picture, int32_t height, uint32_t imageBytes,
+                     int32_t pelsPerMetreX, int32_t pelsPerMetreY);
+
+// count palette entries as blue, green, red, 0.
+void WritePaletteQuads(FileSink& out, const CxImage& picture, int count);
+
 // Resolution in pixels per metre, rounded.
 int32_t PixelsPerMetre(int dpi);
 

@@ -15,10 +15,6 @@ bool EncodeTga(const CxImage& picture, FILE* file, std::string& error)
         return false;
     const int width = picture.GetWidth();
     const int height = picture.GetHeight();
-    if (width > 65535 || height > 65535) {
-        error = "page too large for TGA";
-        return false;
-    }
     const int bpp = picture.GetBpp();
     const bool grey = bpp == 8 && picture.IsGrayScale();
     const bool mapped = bpp <= 8 && !grey;

@@ -1,7 +1,7 @@
 // The kit's encoders, one per format family. Each writes the picture into an
-// open file and returns false with a short reason in error when it cannot;
-// CxImage::Save creates the file, checks the header limits first and removes
-// what a failed encoder left.
+// open file and returns false with a short reason in error when it cannot.
+// CxImage::Save creates the file after checking the header limits (maxSide
+// below), on which the encoders rely, and removes what a failed encoder left.
 #pragma once
 
 #include <cstdio>

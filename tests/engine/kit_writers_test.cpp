@@ -278,6 +278,21 @@ TEST(KitWriters, DepthInTheFileHeaders)
         ASSERT_EQ(WritePage(page, kWidth, kHeight, c.format, file, s), 1);
         EXPECT_EQ(ByteAt(readers::ReadFile(file), c.offset), c.value);
     }
+    // "256 Grayscale" BMP: every palette entry is a grey.
+    {
+        std::vector<uint8_t> page = SyntheticPage();
+        const std::string file = folder.File("grey.bmp");
+        Settings s;
+        s.depth = 8;
+        s.grey = 1;
+        ASSERT_EQ(WritePage(page, kWidth, kHeight, 1, file, s), 1);
+        const std::string data = readers::ReadFile(file);
+        for (size_t i = 0; i < 256; ++i) {
+            const size_t at = 54 + 4 * i;
+            EXPECT_TRUE(ByteAt(data, at) == ByteAt(data, at + 1) && ByteAt(data, at) == ByteAt(data, at + 2))
+                << "palette entry " << i;
+        }
+    }
     // The independent reader agrees on the PNG of depth 4.
     std::vector<uint8_t> page = SyntheticPage();
     const std::string file = folder.File("four.png");

@@ -13,12 +13,14 @@ namespace {
 using imaging::RGBQuad;
 using readers::Decoded;
 
-enum class Kind { Bilevel, Colour16, Colour256, Grey256, Rgb24 };
+// BilevelInverted: white is entry 0, black entry 1, the reverse of the standard palette.
+enum class Kind { Bilevel, BilevelInverted, Colour16, Colour256, Grey256, Rgb24 };
 
 const char* KindName(Kind kind)
 {
     switch (kind) {
     case Kind::Bilevel: return "1-bit";
+    case Kind::BilevelInverted: return "1-bit, white first";
     case Kind::Colour16: return "4-bit colour";
     case Kind::Colour256: return "8-bit colour";
     case Kind::Grey256: return "8-bit grey";
@@ -29,7 +31,7 @@ const char* KindName(Kind kind)
 
 int BppOf(Kind kind)
 {
-    return kind == Kind::Bilevel ? 1 : kind == Kind::Colour16 ? 4 : kind == Kind::Rgb24 ? 24 : 8;
+    return kind == Kind::Bilevel || kind == Kind::BilevelInverted ? 1 : kind == Kind::Colour16 ? 4 : kind == Kind::Rgb24 ? 24 : 8;
 }
 
 void SetIndex(CxImage& p, int x, int y, unsigned index)
@@ -57,6 +59,10 @@ std::unique_ptr<CxImage> MakePicture(Kind kind, int width, int height, int runLe
     const int bpp = BppOf(kind);
     if (!p->Create(width, height, bpp))
         return nullptr;
+    if (kind == Kind::BilevelInverted) {
+        const RGBQuad palette[2] = {{255, 255, 255, 0}, {0, 0, 0, 0}};
+        p->SetPalette(palette, 2);
+    }
     if (kind == Kind::Colour16 || kind == Kind::Colour256) {
         const int count = 1 << bpp;
         std::vector<RGBQuad> palette(count);
@@ -114,9 +120,9 @@ struct LosslessCase {
 };
 
 const char* kOpjDecode = "opj_decompress -i F -o F.pnm >/dev/null && cat F.pnm";
-const std::vector<Kind> kAllKinds = {Kind::Bilevel, Kind::Colour16, Kind::Colour256, Kind::Grey256,
+const std::vector<Kind> kAllKinds = {Kind::Bilevel, Kind::BilevelInverted, Kind::Colour16, Kind::Colour256, Kind::Grey256,
                                      Kind::Rgb24};
-const std::vector<Kind> kPaletteKinds = {Kind::Bilevel, Kind::Colour16, Kind::Colour256, Kind::Grey256};
+const std::vector<Kind> kPaletteKinds = {Kind::Bilevel, Kind::BilevelInverted, Kind::Colour16, Kind::Colour256, Kind::Grey256};
 
 TEST(KitCodecs, LosslessFormatsReadBackExactly)
 {
@@ -137,9 +143,9 @@ TEST(KitCodecs, LosslessFormatsReadBackExactly)
         {CxImage::FORMAT_JPC, "j2k", kOpjDecode, kAllKinds, 0, 100},
         {CxImage::FORMAT_PGX, "pgx",
          "opj_compress -n 1 -i F -o F.j2k >/dev/null && opj_decompress -i F.j2k -o F.pgm >/dev/null && cat F.pgm",
-         {Kind::Bilevel, Kind::Grey256}},
-        {CxImage::FORMAT_JBG, "jbg", "jbgtopbm F", {Kind::Bilevel}},
-        {CxImage::FORMAT_WBMP, "wbmp", "wbmptopbm F", {Kind::Bilevel}},
+         {Kind::Bilevel, Kind::BilevelInverted, Kind::Grey256}},
+        {CxImage::FORMAT_JBG, "jbg", "jbgtopbm F", {Kind::Bilevel, Kind::BilevelInverted}},
+        {CxImage::FORMAT_WBMP, "wbmp", "wbmptopbm F", {Kind::Bilevel, Kind::BilevelInverted}},
     };
     readers::TempFolder folder;
     for (const LosslessCase& c : cases)
@@ -220,7 +226,7 @@ TEST(KitCodecs, JpegGreyColourAndProgressive)
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.width, 64);
         EXPECT_EQ(d.height, 40);
-        const bool grey = kind == Kind::Grey256 || kind == Kind::Bilevel;
+        const bool grey = kind == Kind::Grey256 || kind == Kind::Bilevel || kind == Kind::BilevelInverted;
         EXPECT_EQ(d.channels, grey ? 1 : 3);
         // Neighbouring palette entries differ wildly; only smooth pictures must stay close.
         if (kind != Kind::Colour16 && kind != Kind::Colour256) {
