@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOption>
 
 namespace {
@@ -106,6 +107,17 @@ void CImageButton::PreSubclassWindow(int buttonType)
 int CImageButton::SetIcon(int activeId, int restId)
 {
     return SetIconFromResource(activeId, 0, 0, restId, 0, 0);
+}
+
+void CImageButton::PostIcon(int activeId, int restId)
+{
+    QPointer<CImageButton> self(this);
+    QMetaObject::invokeMethod(
+        this, [self, activeId, restId] {
+            if (self)
+                self->SetIcon(activeId, restId);
+        },
+        Qt::QueuedConnection);
 }
 
 int CImageButton::SetIconFromResource(int activeId, int activeWidth, int activeHeight, int restId,

@@ -30,6 +30,9 @@ public:
     int SetIcon(int activeId, int restId);
     int SetIconFromResource(int activeId, int activeWidth, int activeHeight, int restId, int restWidth,
                             int restHeight);
+    // For worker threads: SetIcon, run on the GUI thread; dropped when the
+    // button is gone by then.
+    void PostIcon(int activeId, int restId);
     int SetIconHandles(const QImage& active, const QImage& rest);
     int SetIconHandles(const QImage& active, RestIcon rest);
     // Bitmaps whose alpha is their mask, drawn in place of icons.

@@ -1,6 +1,7 @@
 #include "image_button.h"
 
 #include "desktop.h"
+#include "icon_resources.h"
 #include "pixels.h"
 #include "user_feedback.h"
 
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -289,6 +292,36 @@ TEST(ImageButton, ClickOpensItsAddressAndPlaysItsSounds)
     }
     platform::SetDesktopOpenHook(oldOpen);
     platform::SetSoundHook(oldSound);
+}
+
+TEST(ImageButton, IconsByResourceIdAlsoFromAWorker)
+{
+    // 141 start, 146 stop; 999 does not exist.
+    auto previous = platform::SetIconProvider([](int id) {
+        if (id == 141)
+            return SolidIcon(Qt::green, 32);
+        if (id == 146)
+            return SolidIcon(Qt::red, 24);
+        return QImage();
+    });
+    {
+        ButtonOnPage b("Convert", {90, 60});
+        EXPECT_EQ(b.button->SetIcon(141, 0), 0);
+        EXPECT_EQ(b.button->ActiveImage().size(), QSize(32, 32));
+        EXPECT_TRUE(b.button->RestImage().isNull());
+        EXPECT_EQ(b.button->SetIconFromResource(141, 16, 16, 146, 0, 0), 0);
+        EXPECT_EQ(b.button->ActiveImage().size(), QSize(16, 16));
+        EXPECT_EQ(b.button->RestImage().size(), QSize(24, 24));
+        EXPECT_EQ(b.button->SetIcon(999, 0), 0) << "an absent icon is no failure";
+        EXPECT_TRUE(b.button->ActiveImage().isNull());
+
+        b.button->SetIcon(141, 0);
+        std::thread([&] { b.button->PostIcon(146, 0); }).join();
+        EXPECT_EQ(b.button->ActiveImage().pixel(0, 0), QColor(Qt::green).rgba()) << "not before the GUI thread runs";
+        QCoreApplication::sendPostedEvents(b.button);
+        EXPECT_EQ(b.button->ActiveImage().pixel(0, 0), QColor(Qt::red).rgba());
+    }
+    platform::SetIconProvider(previous);
 }
 
 TEST(ImageButton, DisabledCaptionIsEmbossed)
