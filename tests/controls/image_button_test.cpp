@@ -87,14 +87,14 @@ TEST(ImageButton, PressedDrawsTheSunkenFrameAndShiftsTheImage)
     QImage down = Render(*b.button);
     EXPECT_EQ(down.pixel(0, 0), b.Dark().rgb());
     EXPECT_EQ(down.pixel(39, 39), b.Light().rgb());
-    EXPECT_EQ(FirstColumnWith(down, Qt::red), 13);  // (40 - 16) / 2 + 1
-    EXPECT_EQ(FirstRowWith(down, Qt::red), 13);
+    EXPECT_EQ(BoundsOf(down, Qt::red).left(), 13);  // (40 - 16) / 2 + 1
+    EXPECT_EQ(BoundsOf(down, Qt::red).top(), 13);
 
     // In check mode nothing shifts.
     b.button->SetCheckMode(true);
     QImage checked = Render(*b.button);
-    EXPECT_EQ(FirstColumnWith(checked, Qt::red), 12);
-    EXPECT_EQ(FirstRowWith(checked, Qt::red), 12);
+    EXPECT_EQ(BoundsOf(checked, Qt::red).left(), 12);
+    EXPECT_EQ(BoundsOf(checked, Qt::red).top(), 12);
 }
 
 TEST(ImageButton, DoubleClickGivesTwoClicks)
@@ -195,12 +195,10 @@ TEST(ImageButton, ConvertAndStartPutTheIconAboveTheCaption)
                   QPoint(30, 4));
 
         const QImage rest = Render(*b.button);
-        EXPECT_EQ(FirstRowWith(rest, Qt::red), 3) << caption;
-        EXPECT_EQ(FirstColumnWith(rest, Qt::red), 29) << caption;
+        EXPECT_EQ(BoundsOf(rest, Qt::red), QRect(29, 3, 32, 32)) << caption;
         b.button->setDown(true);
         const QImage down = Render(*b.button);
-        EXPECT_EQ(FirstRowWith(down, Qt::red), 4) << caption;
-        EXPECT_EQ(FirstColumnWith(down, Qt::red), 30) << caption;
+        EXPECT_EQ(BoundsOf(down, Qt::red), QRect(30, 4, 32, 32)) << caption;
         // The caption sits below the icon.
         const QColor text = b.button->palette().color(QPalette::ButtonText);
         EXPECT_EQ(CountColor(rest, text, QRect(0, 0, 90, 35)), 0) << caption;

@@ -35,21 +35,19 @@ inline int LongestRun(const QImage& image, const QColor& color)
     return best;
 }
 
-// The first row (from the top) that holds the colour, or -1.
-inline int FirstRowWith(const QImage& image, const QColor& color)
+// The smallest rectangle around the pixels that pass the test; null if none.
+template <typename Test>
+QRect BoundsWhere(const QImage& image, Test test)
 {
+    QRect box;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (QColor(image.pixel(x, y)).rgb() == color.rgb())
-                return y;
-    return -1;
+            if (test(image.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
 }
 
-inline int FirstColumnWith(const QImage& image, const QColor& color)
+inline QRect BoundsOf(const QImage& image, const QColor& color)
 {
-    for (int x = 0; x < image.width(); ++x)
-        for (int y = 0; y < image.height(); ++y)
-            if (QColor(image.pixel(x, y)).rgb() == color.rgb())
-                return x;
-    return -1;
+    return BoundsWhere(image, [&](QRgb p) { return QColor(p).rgb() == color.rgb(); });
 }

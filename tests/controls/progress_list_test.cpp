@@ -46,17 +46,6 @@ bool HasFrame(const QImage& cell)
            QColor(cell.pixel(50, 0)) == Qt::black && QColor(cell.pixel(50, 19)) == Qt::black;
 }
 
-// The smallest rectangle around every pixel that is not the background.
-QRect InkBox(const QImage& image, const QColor& background)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != background.rgb())
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
 // Bar pixels along the row just inside the frame, where no text reaches.
 int BarWidth(const QImage& cell) { return CountColor(cell, kBar, QRect(0, 1, 100, 1)); }
 
@@ -101,7 +90,7 @@ TEST(ProgressList, OtherTextsAreOnlyWrittenCentred)
         EXPECT_EQ(cell.pixel(50, 0), l.Window().rgb()) << text << ": no frame";
         EXPECT_GT(CountColor(cell, Qt::black), 0) << text;
         // The text is centred both ways.
-        const QRect ink = InkBox(cell, l.Window());
+        const QRect ink = BoundsWhere(cell, [&](QRgb p) { return p != l.Window().rgb(); });
         EXPECT_NEAR(ink.center().x(), 49.5, 2) << text;
         EXPECT_NEAR(ink.center().y(), 9.5, 2) << text;
     }
