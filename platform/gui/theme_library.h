@@ -1,6 +1,6 @@
-// The visual-styles library, bound at run time on the other platform, stands
-// here as a table of entries drawn through QStyle. An entry may be absent,
-// and the whole library may be missing; callers keep their own fallbacks.
+// The visual-styles library as a table of entries, drawn through QStyle. An
+// entry may be absent and the whole library may be missing; callers keep
+// their own fallbacks.
 #pragma once
 
 #include <QRect>
