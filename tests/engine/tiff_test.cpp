@@ -1,6 +1,8 @@
 // TIFF pages written by the page writer and the kit's TIFF object, read back with libtiff
 // and checked with libtiff's own tools.
 #include "image_writer.h"
+#include "page_image_builder.h"
+#include "session_support.h"
 #include "ximatif.h"
 
 #include <gtest/gtest.h>
@@ -25,60 +27,11 @@ extern char** environ;
 
 namespace {
 
-// A scratch folder removed with everything in it when the test ends.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tess-tiff-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            m_root = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
-    std::string Path(const std::string& name = "") const { return name.empty() ? m_root : m_root + "/" + name; }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_root))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
+using session_test::TempFolder;
+using testkit::MakePageImage;
+using testkit::Rgb;
 
-private:
-    std::string m_root;
-};
-
-struct Rgb {
-    int r, g, b;
-};
 constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kRed{255, 0, 0};
-
-// A complete 24-bit BMP file image, bottom-up, rows padded to 4 bytes: the page image form.
-std::vector<uint8_t> MakePageImage(int width, int height, const std::function<Rgb(int, int)>& colourAt)
-{
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<uint8_t> bmp(54 + static_cast<size_t>(stride) * height, 0);
-    imaging::BitmapFileHeader fh{0x4D42, static_cast<uint32_t>(bmp.size()), 0, 0, 54};
-    imaging::BitmapInfoHeader ih{40, width, height, 1, 24, 0, static_cast<uint32_t>(stride * height),
-                                 2835, 2835, 0, 0};
-    std::memcpy(bmp.data(), &fh, sizeof fh);
-    std::memcpy(bmp.data() + 14, &ih, sizeof ih);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = bmp.data() + 54 + static_cast<size_t>(stride) * (height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            const Rgb c = colourAt(x, y);
-            row[3 * x] = static_cast<uint8_t>(c.b);
-            row[3 * x + 1] = static_cast<uint8_t>(c.g);
-            row[3 * x + 2] = static_cast<uint8_t>(c.r);
-        }
-    }
-    return bmp;
-}
 
 // 64 x 48: a band of black strokes on white, then red, white and black blocks of 16 x 16
 // (on JPEG block bounds), then white.
@@ -169,7 +122,7 @@ struct Raster {
     Rgb At(int x, int y) const
     {
         const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-        return {static_cast<int>(TIFFGetR(p)), static_cast<int>(TIFFGetG(p)), static_cast<int>(TIFFGetB(p))};
+        return {static_cast<uint8_t>(TIFFGetR(p)), static_cast<uint8_t>(TIFFGetG(p)), static_cast<uint8_t>(TIFFGetB(p))};
     }
 };
 
@@ -550,7 +503,7 @@ TEST(TiffWriter, UnwritablePathFailsAndLeavesNothing)
         writer.reset();
         EXPECT_FALSE(std::filesystem::exists(path)) << multipage;
     }
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"plain-file"});
+    EXPECT_EQ(dir.Listing(), "plain-file");
 }
 
 // A first page that cannot be loaded leaves no file; the next page starts it.
