@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+using readers::Command;
 using readers::Decoded;
 using testkit::MakePageImage;
 using testkit::Rgb;
@@ -123,14 +124,6 @@ const Format& FormatOf(int code)
         if (f.code == code)
             return f;
     return kFormats[0];
-}
-
-std::string Command(const std::string& pattern, const std::string& file)
-{
-    std::string out;
-    for (char c : pattern)
-        out += c == 'F' ? "'" + file + "'" : std::string(1, c);
-    return out;
 }
 
 // SKA has no reader but ours; its layout is documented with the encoder.

@@ -11,6 +11,7 @@
 namespace {
 
 using imaging::RGBQuad;
+using readers::Command;
 using readers::Decoded;
 
 // BilevelInverted: white is entry 0, black entry 1, the reverse of the standard palette.
@@ -99,15 +100,6 @@ std::vector<uint8_t> ExpectedRgb(const CxImage& p)
             rgb.push_back(q.rgbBlue);
         }
     return rgb;
-}
-
-// The reader's command line; F stands for the file.
-std::string Command(const std::string& pattern, const std::string& file)
-{
-    std::string out;
-    for (char c : pattern)
-        out += c == 'F' ? "'" + file + "'" : std::string(1, c);
-    return out;
 }
 
 struct LosslessCase {

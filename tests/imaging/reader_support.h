@@ -41,6 +41,15 @@ inline CommandResult Run(const std::string& command)
     return result;
 }
 
+// A reader's command line from a pattern in which F stands for the (quoted) file.
+inline std::string Command(const std::string& pattern, const std::string& file)
+{
+    std::string out;
+    for (char c : pattern)
+        out += c == 'F' ? "'" + file + "'" : std::string(1, c);
+    return out;
+}
+
 inline bool HaveTool(const std::string& name)
 {
     return Run("command -v " + name).status == 0;
