@@ -88,10 +88,7 @@ bool CImageWriter::WriteTiff(const char* path)
 
         if (multipage) {
             ok = image.Encode(m_pMultipageFile, true);
-            if (m_szTempBmpPath[0]) {
-                remove(m_szTempBmpPath);
-                m_szTempBmpPath[0] = '\0';
-            }
+            RemoveTempBmp();  // the shared writer lives on; the spilled page is done with
         } else {
             ok = image.Save(path, CxImage::FORMAT_TIF);
         }

@@ -87,8 +87,10 @@ bool CxImageTIF::OpenStream(FILE* file)
             fseeko(s->file, 0, SEEK_CUR);
         s->lastOp = kRead;
         const size_t got = fread(buffer, 1, static_cast<size_t>(size), s->file);
-        if (got < static_cast<size_t>(size) && !ferror(s->file))
-            clearerr(s->file);  // end of file: a short read is an answer, not a fault
+        // A short read is the answer (end of file, or a write-only file whose header libtiff
+        // probes); it must not leave the stream flagged for the writes that follow.
+        if (got < static_cast<size_t>(size))
+            clearerr(s->file);
         return static_cast<tmsize_t>(got);
     };
     auto writeProc = [](thandle_t h, void* buffer, tmsize_t size) -> tmsize_t {
@@ -456,8 +458,7 @@ bool SaveTiffFile(CxImage& picture, const char* path)
         picture.SetLastError("null image!!!");
         return false;
     }
-    // Read-write: libtiff's append mode looks for an existing header first.
-    FILE* file = fopen(path, "w+b");
+    FILE* file = fopen(path, "wb");
     if (!file) {
         picture.SetLastError("Can't create file");
         return false;
