@@ -352,3 +352,38 @@ TEST(ImageWriterSpill, VeryLargePageGoesThroughATemporaryBmp)
         EXPECT_TRUE(FilesIn(temp.Folder()).empty());
     }
 }
+
+TEST(ImageWriterDispatch, FormatPicksTheWriterAndFailuresReportZero)
+{
+    ScratchTemp temp;
+    std::vector<uint8_t> page = SmallPage();
+    auto magic = [](const std::string& path) {
+        std::string head(4, '\0');
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            head.resize(std::fread(head.data(), 1, 4, f));
+            std::fclose(f);
+        }
+        return head;
+    };
+    struct Case {
+        int format, plate;
+        const char* magic;
+    } cases[] = {{0, 0, "BM"}, {53, 0, "BM"}, {1, 0, "BM"}, {2, 0, "GIF8"}, {4, 0, "\x89PNG"}, {6, 0, "II*"}, {6, 1, "II*"}};
+    for (const Case& c : cases) {
+        const std::string path = temp.Folder() + "/page" + std::to_string(c.format) + "_" + std::to_string(c.plate);
+        CImageWriter writer;
+        writer.Configure(8, 6, 24, 0, c.format, path.c_str(), page.data(), static_cast<int64_t>(page.size()), 0,
+                         c.plate);
+        EXPECT_EQ(writer.Write(path.c_str()), 1) << "format " << c.format;
+        EXPECT_EQ(magic(path).rfind(c.magic, 0), 0u) << "format " << c.format;
+    }
+    // A path that cannot be created (below a regular file) is a failed page, and leaves nothing.
+    const std::string file = temp.Folder() + "/plain";
+    std::fclose(std::fopen(file.c_str(), "wb"));
+    for (int format : {1, 3, 6}) {
+        const std::string bad = file + "/page.out";
+        CImageWriter writer;
+        writer.Configure(8, 6, 24, 0, format, bad.c_str(), page.data(), static_cast<int64_t>(page.size()), 0, 0);
+        EXPECT_EQ(writer.Write(bad.c_str()), 0) << "format " << format;
+    }
+}
