@@ -1,0 +1,29 @@
+#include "job_engine.h"
+
+#include "pdfconv.h"
+
+int CFlatEngine::Open(const char* path, const char* ownerPassword, const char* userPassword)
+{
+    return PdfConv_Open(path, ownerPassword, userPassword);
+}
+
+int CFlatEngine::SetOption(int handle, int option, const char* text, intptr_t value)
+{
+    return PdfConv_SetOption(handle, option, text, value, nullptr);
+}
+
+int CFlatEngine::SetColourShift(int handle, int red, int green, int blue)
+{
+    return PdfConv_SetColourShift(handle, red, green, blue);
+}
+
+int CFlatEngine::PageCount(int handle) { return PdfConv_PageCount(handle); }
+
+int CFlatEngine::ConvertPage(int handle, int page) { return PdfConv_ConvertPage(handle, page); }
+
+int CFlatEngine::ConvertPageTo(int handle, int page, const char* name)
+{
+    return PdfConv_ConvertPageTo(handle, page, name);
+}
+
+int CFlatEngine::Close(int handle) { return PdfConv_Close(handle); }

@@ -1,0 +1,29 @@
+// The engine as the conversion job sees it: the flat functions behind an
+// interface, so that the job can be run against a fake in tests.
+#pragma once
+
+#include <cstdint>
+
+class IEngine {
+public:
+    virtual ~IEngine() = default;
+    virtual int Open(const char* path, const char* ownerPassword, const char* userPassword) = 0;
+    virtual int SetOption(int handle, int option, const char* text, intptr_t value) = 0;
+    virtual int SetColourShift(int handle, int red, int green, int blue) = 0;
+    virtual int PageCount(int handle) = 0;
+    virtual int ConvertPage(int handle, int page) = 0;
+    virtual int ConvertPageTo(int handle, int page, const char* name) = 0;
+    virtual int Close(int handle) = 0;
+};
+
+// The real engine, through PdfConv_*.
+class CFlatEngine : public IEngine {
+public:
+    int Open(const char* path, const char* ownerPassword, const char* userPassword) override;
+    int SetOption(int handle, int option, const char* text, intptr_t value) override;
+    int SetColourShift(int handle, int red, int green, int blue) override;
+    int PageCount(int handle) override;
+    int ConvertPage(int handle, int page) override;
+    int ConvertPageTo(int handle, int page, const char* name) override;
+    int Close(int handle) override;
+};

@@ -1,0 +1,201 @@
+// Shared pieces of the conversion-job tests: a recording fake engine, a
+// fixed clock, a recording status sink and scratch folders.
+#pragma once
+
+#include "conversion_job.h"
+#include "pdfconv.h"
+#include "scratch_home.h"
+
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace jobtest {
+
+inline std::time_t Utc(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    return timegm(&tm);
+}
+
+// Local time is UTC in every job test, so the clock's texts are known.
+inline const bool kUtc = [] {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    return true;
+}();
+
+struct FixedClock : IClock {
+    std::time_t now = Utc(2024, 3, 5, 9, 7, 2);
+    std::time_t Now() const override { return now; }
+};
+
+// Records every call as a short text: "Open owner user", "Option 5 6",
+// "Option 1 /out/", "Shift 0 255 255", "PageTo 2 doc0001", "Page 2", "Close".
+struct FakeEngine : IEngine {
+    int pageCount = 6;
+    std::vector<int> openResults{7};  // successive results; the last one repeats
+    std::map<int, int> pageResults;   // page -> result of its page calls, PC_OK otherwise
+    std::function<void(int page)> onPage;
+    std::vector<std::string> calls;
+    size_t opens = 0;
+
+    static std::string Text(const char* text) { return text ? text : "null"; }
+
+    int Open(const char* path, const char* owner, const char* user) override
+    {
+        (void)path;
+        calls.push_back("Open " + Text(owner) + " " + Text(user));
+        const int result = openResults[std::min(opens, openResults.size() - 1)];
+        ++opens;
+        return result;
+    }
+    int SetOption(int, int option, const char* text, intptr_t value) override
+    {
+        calls.push_back("Option " + std::to_string(option) + " " + (text ? std::string(text) : std::to_string(value)));
+        return PC_OK;
+    }
+    int SetColourShift(int, int red, int green, int blue) override
+    {
+        calls.push_back("Shift " + std::to_string(red) + " " + std::to_string(green) + " " + std::to_string(blue));
+        return PC_OK;
+    }
+    int PageCount(int) override { return pageCount; }
+    int Page(int page)
+    {
+        if (onPage)
+            onPage(page);
+        const auto found = pageResults.find(page);
+        return found == pageResults.end() ? PC_OK : found->second;
+    }
+    int ConvertPage(int, int page) override
+    {
+        calls.push_back("Page " + std::to_string(page));
+        return Page(page);
+    }
+    int ConvertPageTo(int, int page, const char* name) override
+    {
+        calls.push_back("PageTo " + std::to_string(page) + " " + Text(name));
+        return Page(page);
+    }
+    int Close(int) override
+    {
+        calls.push_back("Close");
+        return PC_OK;
+    }
+
+    // The calls that start with prefix, in order.
+    std::vector<std::string> Calls(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& call : calls) {
+            if (call.compare(0, prefix.size(), prefix) == 0)
+                found.push_back(call);
+        }
+        return found;
+    }
+};
+
+struct RecordingSink : IJobStateSink {
+    std::vector<std::string> texts;
+    void SetStatusText(int, const std::string& text) override { texts.push_back(text); }
+};
+
+struct ScriptedAsker : ISaveNameAsker {
+    bool answer = true;
+    std::string chosen;
+    std::vector<std::string> asked;  // "path | filter"
+    bool AskSaveName(const std::string& path, const std::string& filter, std::string& chosenPath) override
+    {
+        asked.push_back(path + " | " + filter);
+        if (answer)
+            chosenPath = chosen;
+        return answer;
+    }
+};
+
+// A fresh empty folder below the test program's scratch root, ending in '/'.
+inline std::string NewFolder(const std::string& name)
+{
+    static int serial = 0;
+    std::string folder = scratch::Root() + "/" + name + "-" + std::to_string(++serial) + "/";
+    mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+inline void WriteFile(const std::string& path, const std::string& text = "x")
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline bool IsFile(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+inline bool IsDir(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The lines of a log text.
+inline std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The lines of a log text with the given tag, without the tag.
+inline std::vector<std::string> Tagged(const std::string& text, const std::string& tag)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : Lines(text)) {
+        if (line.compare(0, tag.size() + 2, tag + ": ") == 0)
+            found.push_back(line.substr(tag.size() + 2));
+    }
+    return found;
+}
+
+// The options of a default TIFF job, as LoadConversionDefaults gives them.
+inline ConversionOptions TiffRecord()
+{
+    ConversionOptions record;
+    record.pattern = "$F####";
+    record.sizetype = "A4";
+    record.scolor = "High Color (24bits)";
+    record.width = 594;
+    record.height = 842;
+    record.xdpi = 120;
+    record.ydpi = 120;
+    record.type = kTypeIndexTif;
+    record.jpg_pos = 75;
+    record.compression = 2;
+    record.tif_pos = 75;
+    return record;
+}
+
+}  // namespace jobtest
