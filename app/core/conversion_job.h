@@ -59,8 +59,9 @@ public:
 // name, false when the dialog was cancelled.
 class ISaveNameAsker {
 public:
+    static constexpr const char* kTitle = "Tessaline";
     virtual ~ISaveNameAsker() = default;
-    // filter is a GetSaveFilter text; the dialog's title is "Tessaline".
+    // filter is a GetSaveFilter text: no default extension, no initial name.
     virtual bool AskSaveName(const std::string& existingPath, const std::string& filter,
                              std::string& chosenPath) = 0;
 };
