@@ -40,6 +40,12 @@ struct OpenHandle {
     {
         return PdfConv_SetOption(handle, option, text, 0, nullptr);
     }
+    // Small pages into folder: output folder and 72 dpi.
+    bool WriteSmallInto(const std::string& folder) const
+    {
+        return SetText(PCOPT_OUTPUT_FOLDER, folder.c_str()) == PC_OK &&
+               Set(PCOPT_DPI_X, 72) == PC_OK && Set(PCOPT_DPI_Y, 72) == PC_OK;
+    }
     int handle;
 };
 
@@ -418,9 +424,7 @@ TEST(SessionPages, MissingNestedOutputFolderIsCreated)
     OpenHandle h(Fixture("text3.pdf"));
     ASSERT_GT(h.handle, 0);
     const std::string out = tmp.Path("out/x/y/");
-    ASSERT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, out.c_str()), PC_OK);
-    h.Set(PCOPT_DPI_X, 72);
-    h.Set(PCOPT_DPI_Y, 72);
+    ASSERT_TRUE(h.WriteSmallInto(out));
     EXPECT_EQ(PdfConv_ConvertPage(h.handle, 2), PC_OK);
     EXPECT_EQ(tmp.Listing("out/x/y"), "text300002.tif");
 }
@@ -430,9 +434,7 @@ TEST(SessionPages, NamesReachTheDisk)
     TempFolder tmp;
     OpenHandle h(Fixture("text3.pdf"));
     ASSERT_GT(h.handle, 0);
-    ASSERT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, tmp.Path().c_str()), PC_OK);
-    h.Set(PCOPT_DPI_X, 72);
-    h.Set(PCOPT_DPI_Y, 72);
+    ASSERT_TRUE(h.WriteSmallInto(tmp.Path()));
     EXPECT_EQ(PdfConv_ConvertPageTo(h.handle, 1, "cover.TIF"), PC_OK);
     EXPECT_EQ(PdfConv_ConvertPageTo(h.handle, 1, "cover.png"), PC_OK);
     EXPECT_EQ(PdfConv_ConvertPageTo(h.handle, 1, "cover"), PC_OK);
@@ -445,11 +447,9 @@ TEST(SessionPages, MultipageTiffIgnoresNamesAndIsOneFile)
     TempFolder tmp;
     OpenHandle h(Fixture("five.pdf"));
     ASSERT_GT(h.handle, 0);
-    ASSERT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, tmp.Path().c_str()), PC_OK);
+    ASSERT_TRUE(h.WriteSmallInto(tmp.Path()));
     ASSERT_EQ(h.SetText(PCOPT_BASE_NAME, "book"), PC_OK);
     h.Set(PCOPT_MULTIPAGE, 1);
-    h.Set(PCOPT_DPI_X, 72);
-    h.Set(PCOPT_DPI_Y, 72);
     EXPECT_EQ(PdfConv_ConvertPageTo(h.handle, 1, "one.tif"), PC_OK);
     EXPECT_EQ(PdfConv_ConvertPageTo(h.handle, 3, "three.png"), PC_OK);
     EXPECT_EQ(PdfConv_ConvertPage(h.handle, 5), PC_OK);
@@ -465,9 +465,7 @@ TEST(SessionPages, UnwritableOutputGivesWriteFailed)
     std::ofstream(tmp.Path("file")) << "a regular file";
     OpenHandle h(Fixture("text.pdf"));
     ASSERT_GT(h.handle, 0);
-    ASSERT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, tmp.Path("file/out").c_str()), PC_OK);
-    h.Set(PCOPT_DPI_X, 72);
-    h.Set(PCOPT_DPI_Y, 72);
+    ASSERT_TRUE(h.WriteSmallInto(tmp.Path("file/out")));
     EXPECT_EQ(PdfConv_ConvertPage(h.handle, 1), PCERR_WRITE_FAILED);
     // A name into a sub-folder that does not exist: only the output folder is created.
     ASSERT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, tmp.Path("out").c_str()), PC_OK);
@@ -483,9 +481,7 @@ TEST(SessionCancel, PollNeedsBothCallbacks)
     TempFolder tmp;
     OpenHandle h(Fixture("text3.pdf"));
     ASSERT_GT(h.handle, 0);
-    ASSERT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, tmp.Path().c_str()), PC_OK);
-    h.Set(PCOPT_DPI_X, 72);
-    h.Set(PCOPT_DPI_Y, 72);
+    ASSERT_TRUE(h.WriteSmallInto(tmp.Path()));
 
     // Query only: never called.
     ResetCallbacks(2);

@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# Converts the same real PDFs at 300 dpi, one thread each, with pdfconv and with the tools a
+# user would pick instead (pdftoppm, pdftocairo, Ghostscript, mutool), for bilevel G4 TIFF,
+# grey and colour LZW TIFF, colour TIFF with automatic (JPEG) compression, PNG and JPEG.
+# Prints pages per second, peak memory and the ratios to pdfconv, with poppler's render-only
+# time of the same pages as the lower bound, and rewrites its own section of bench/README.md.
+#
+#   bash bench/peers.sh            (BUILD_DIR, CORPUS and DPI may be set in the environment)
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+CORPUS="${CORPUS:-$ROOT/../shared/corpus}"
+DPI="${DPI:-300}"
+README="$ROOT/bench/README.md"
+
+# The peers are benchmark tools, not test dependencies: installed here when missing.
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+missing=()
+for p in ghostscript mupdf-tools time poppler-utils; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+[ -d "$CORPUS" ] || { echo "corpus not found: $CORPUS" >&2; exit 1; }
+PDFCONV="$BUILD_DIR/bin/pdfconv"
+RENDER_ONLY="$BUILD_DIR/bin/bench_render_only"
+[ -f "$BUILD_DIR/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja >/dev/null
+if ! cmake --build "$BUILD_DIR" --target pdfconv bench_render_only >/dev/null; then
+  [ -x "$PDFCONV" ] && [ -x "$RENDER_ONLY" ] || { echo "build failed" >&2; exit 1; }
+  echo "warning: the build failed; measuring the programs already built" >&2
+fi
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/tess-bench-XXXXXX")"
+trap 'rm -rf "$WORK"' EXIT
+
+# Groups of documents with their page counts (from the corpus README).
+declare -A GROUP_DOCS=(
+  [text]="text-geotopo-117p.pdf text-multicolumn-3p.pdf"
+  [scans]="scan-ccitt-g4-300dpi.pdf scan-jbig2-300dpi.pdf scan-gutenberg-jpeg-icc.pdf scan-mixed-6p.pdf"
+  [large]="large-poster-25x50in-jpeg.pdf large-enormous-30in-9000px.pdf"
+)
+declare -A GROUP_PAGES=([text]=120 [scans]=9 [large]=2)
+GROUPS_ORDER=(text scans large)
+TYPES=(g4 greylzw rgblzw rgbauto png jpeg)
+declare -A TYPE_LABEL=(
+  [g4]="bilevel G4 TIFF" [greylzw]="256-grey LZW TIFF" [rgblzw]="24-bit LZW TIFF"
+  [rgbauto]="24-bit TIFF, auto (JPEG YCbCr)" [png]="PNG" [jpeg]="JPEG"
+)
+
+# The command line of a tool for a type, or nothing when the tool cannot write that type.
+# Output goes into $2; the PDF is $3.
+command_for() {
+  local tool=$1 out=$2 pdf=$3 type=$4
+  local gs=(gs -q -dSAFER -dBATCH -dNOPAUSE -dNumRenderingThreads=1 -r"$DPI")
+  case "$tool:$type" in
+    pdfconv:g4)      echo "$PDFCONV --dpi $DPI --out $out --format tif --depth 1 --compression 4 $pdf" ;;
+    pdfconv:greylzw) echo "$PDFCONV --dpi $DPI --out $out --format tif --depth 8 --gray --compression 1 $pdf" ;;
+    pdfconv:rgblzw)  echo "$PDFCONV --dpi $DPI --out $out --format tif --depth 24 --compression 1 $pdf" ;;
+    pdfconv:rgbauto) echo "$PDFCONV --dpi $DPI --out $out --format tif $pdf" ;;
+    pdfconv:png)     echo "$PDFCONV --dpi $DPI --out $out --format png $pdf" ;;
+    pdfconv:jpeg)    echo "$PDFCONV --dpi $DPI --out $out --format jpg $pdf" ;;
+    pdftoppm:g4)      echo "pdftoppm -r $DPI -mono -tiff -tiffcompression ccittfax4 $pdf $out/p" ;;
+    pdftoppm:greylzw) echo "pdftoppm -r $DPI -gray -tiff -tiffcompression lzw $pdf $out/p" ;;
+    pdftoppm:rgblzw)  echo "pdftoppm -r $DPI -tiff -tiffcompression lzw $pdf $out/p" ;;
+    pdftoppm:rgbauto) echo "pdftoppm -r $DPI -tiff -tiffcompression jpeg $pdf $out/p" ;;
+    pdftoppm:png)     echo "pdftoppm -r $DPI -png $pdf $out/p" ;;
+    pdftoppm:jpeg)    echo "pdftoppm -r $DPI -jpeg $pdf $out/p" ;;
+    pdftocairo:png)   echo "pdftocairo -r $DPI -png $pdf $out/p" ;;
+    pdftocairo:jpeg)  echo "pdftocairo -r $DPI -jpeg $pdf $out/p" ;;
+    gs:g4)      echo "${gs[*]} -sDEVICE=tiffg4 -sOutputFile=$out/p%04d.tif $pdf" ;;
+    gs:greylzw) echo "${gs[*]} -sDEVICE=tiffgray -sCompression=lzw -sOutputFile=$out/p%04d.tif $pdf" ;;
+    gs:rgblzw)  echo "${gs[*]} -sDEVICE=tiff24nc -sCompression=lzw -sOutputFile=$out/p%04d.tif $pdf" ;;
+    gs:png)     echo "${gs[*]} -sDEVICE=png16m -sOutputFile=$out/p%04d.png $pdf" ;;
+    gs:jpeg)    echo "${gs[*]} -sDEVICE=jpeg -sOutputFile=$out/p%04d.jpg $pdf" ;;
+    mutool:png) echo "mutool draw -q -r $DPI -o $out/p%d.png $pdf" ;;
+    render:*)   echo "$RENDER_ONLY $pdf $DPI" ;;
+    *) ;;
+  esac
+}
+
+calc() { awk "BEGIN { printf \"%.2f\", $1 }"; }
+
+# Runs one command under /usr/bin/time; sets ELAPSED (s), RSS (KB), BYTES (output) and STATUS.
+measure() {
+  local out=$1; shift
+  rm -rf "$out"; mkdir -p "$out"
+  STATUS=0
+  /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" >"$WORK/stdout" 2>"$WORK/stderr" || STATUS=$?
+  read -r ELAPSED RSS < <(tail -n 1 "$WORK/time")
+  BYTES=$(du -sb "$out" | cut -f1)
+  rm -rf "$out"
+}
+
+declare -A T=() M=() B=() F=()  # seconds, peak KB, output bytes, failures per tool|type|group
+TOOLS=(render pdfconv pdftoppm pdftocairo gs mutool)
+for type in "${TYPES[@]}"; do
+  for tool in "${TOOLS[@]}"; do
+    [ "$tool" = render ] && [ "$type" != g4 ] && continue  # one render-only figure per group
+    [ -n "$(command_for "$tool" x x "$type")" ] || continue
+    for group in "${GROUPS_ORDER[@]}"; do
+      t=0; m=0; b=0; f=0
+      for doc in ${GROUP_DOCS[$group]}; do
+        # shellcheck disable=SC2046
+        measure "$WORK/out" $(command_for "$tool" "$WORK/out" "$CORPUS/$doc" "$type")
+        t=$(calc "$t + $ELAPSED"); b=$((b + BYTES))
+        [ "$RSS" -gt "$m" ] && m=$RSS
+        [ "$STATUS" -ne 0 ] && f=$((f + 1))
+        [ "$tool:$group:$doc" = "pdfconv:large:large-poster-25x50in-jpeg.pdf" ] && M["poster|$type"]=$RSS
+      done
+      T["$tool|$type|$group"]=$t; M["$tool|$type|$group"]=$m; B["$tool|$type|$group"]=$b
+      F["$tool|$type|$group"]=$f
+      printf '%-10s %-8s %-6s %8.2f s %8d KB %s\n' "$tool" "$type" "$group" "$t" "$m" \
+        "$([ "$f" -gt 0 ] && echo "($f failed)")"
+    done
+  done
+done
+
+# Memory: the poster page (7500 x 15000 pixels) over the process's baseline with the file open.
+measure "$WORK/out" "$PDFCONV" --page-count "$CORPUS/large-poster-25x50in-jpeg.pdf"
+BASE_RSS=$RSS
+POSTER_PIXELS=$((7500 * 15000))
+
+# Flat over a long run: 585 pages (the 117-page document five times) against its first 50.
+measure "$WORK/out" "$PDFCONV" --dpi "$DPI" --out "$WORK/out" --format tif --depth 1 \
+  --compression 4 --pages 1-50 "$CORPUS/text-geotopo-117p.pdf"
+RSS_50=$RSS
+measure "$WORK/out" "$PDFCONV" --dpi "$DPI" --out "$WORK/out" --format tif --depth 1 \
+  --compression 4 --pages 1-117,1-117,1-117,1-117,1-117 "$CORPUS/text-geotopo-117p.pdf"
+RSS_585=$RSS
+
+# A page too large for memory: 35000 x 35000 pixels at 300 dpi.
+HUGE="$CORPUS/large-hugemono-116in-35000px-ccitt.pdf"
+measure "$WORK/out" "$PDFCONV" --dpi "$DPI" --out "$WORK/out" --format tif --depth 1 "$HUGE"
+HUGE_PDFCONV="$(tr '\n' ' ' <"$WORK/stdout")exit $STATUS, ${ELAPSED} s"
+measure "$WORK/out" pdftoppm -r "$DPI" -mono -tiff -tiffcompression ccittfax4 "$HUGE" "$WORK/out/p"
+HUGE_PDFTOPPM="exit $STATUS, ${ELAPSED} s"
+mkdir -p "$WORK/out"
+pdftoppm -r "$DPI" -mono -tiff -tiffcompression ccittfax4 "$HUGE" "$WORK/out/p" 2>/dev/null || true
+HUGE_SIZE="$(tiffinfo "$WORK"/out/p*.tif 2>/dev/null | grep -o 'Image Width: [0-9]* Image Length: [0-9]*' | head -n 1)"
+rm -rf "$WORK/out"
+
+# --- the table ---------------------------------------------------------------------------------
+pps() { calc "${GROUP_PAGES[$2]} / $1"; }
+ratio() { calc "$1 / $2"; }
+mb() { echo $(( $1 / 1024 )); }
+
+table() {
+  echo "Measured $(date -u +%Y-%m-%d) on $(lscpu | sed -n 's/^Model name: *//p' | head -n 1)," \
+       "$(nproc) cores, $(free -g | awk '/Mem:/{print $2}') GiB; $DPI dpi, one thread per tool."
+  echo "Pages: text = text-geotopo-117p + text-multicolumn-3p (120 pages), scans = the four scan"
+  echo "files (9 pages), large = the 25 x 50 inch poster and the 9000 x 9000 px page (2 pages)."
+  echo "Cells: pages per second (time relative to poppler's render-only time; for peers also the"
+  echo "time relative to pdfconv's, > 1 = slower than pdfconv), peak memory of the run."
+  echo
+  echo "| output | tool | text | scans | large | peak MB | output MB |"
+  echo "|---|---|---|---|---|---|---|"
+  local g cells
+  cells=""
+  for g in "${GROUPS_ORDER[@]}"; do
+    cells+=" $(pps "${T[render|g4|$g]}" "$g") p/s |"
+  done
+  echo "| nothing written | poppler render only (BGR8) |$cells $(mb "${M[render|g4|large]}") | - |"
+  local type tool
+  for type in "${TYPES[@]}"; do
+    for tool in pdfconv pdftoppm pdftocairo gs mutool; do
+      [ -n "${T[$tool|$type|text]:-}" ] || continue
+      cells=""
+      local peak=0 bytes=0
+      for g in "${GROUPS_ORDER[@]}"; do
+        local t=${T[$tool|$type|$g]}
+        local cell
+        cell="$(pps "$t" "$g") ($(ratio "$t" "${T[render|g4|$g]}") x"
+        [ "$tool" != pdfconv ] && cell+=", $(ratio "$t" "${T[pdfconv|$type|$g]}") x pdfconv"
+        cell+=")"
+        [ "${F[$tool|$type|$g]}" -gt 0 ] && cell+=" ${F[$tool|$type|$g]} failed"
+        cells+=" $cell |"
+        [ "${M[$tool|$type|$g]}" -gt "$peak" ] && peak=${M[$tool|$type|$g]}
+        bytes=$((bytes + ${B[$tool|$type|$g]}))
+      done
+      local name=$tool
+      [ "$tool" = gs ] && name="gs $(command_for gs x x "$type" | grep -o 'DEVICE=[a-z0-9]*' | cut -d= -f2)"
+      echo "| ${TYPE_LABEL[$type]} | $name |$cells $(mb "$peak") | $(mb "$bytes") |"
+    done
+  done
+  echo
+  echo "pdfconv memory on the poster page (112.5 million pixels) over its baseline with the file"
+  echo "open ($(mb "$BASE_RSS") MB), in bytes per pixel:"
+  local type line=""
+  for type in "${TYPES[@]}"; do
+    line+=" ${TYPE_LABEL[$type]} $(calc "(${M[poster|$type]} - $BASE_RSS) * 1024 / $POSTER_PIXELS");"
+  done
+  echo "${line# }"
+  echo
+  echo "Long run, G4: peak $(mb "$RSS_50") MB over 50 pages, $(mb "$RSS_585") MB over 585 pages."
+  echo
+  echo "Page too large for memory (large-hugemono-116in-35000px-ccitt.pdf, 35000 x 35000 px):"
+  echo "pdfconv: ${HUGE_PDFCONV}; pdftoppm: ${HUGE_PDFTOPPM}, ${HUGE_SIZE:-no image}."
+}
+
+TABLE="$(table)"
+echo
+echo "$TABLE"
+
+# Rewrite only our section of bench/README.md.
+BEGIN="<!-- peers.sh: begin -->"
+END="<!-- peers.sh: end -->"
+[ -f "$README" ] || printf '# Benchmarks\n' >"$README"
+if ! grep -qF "$BEGIN" "$README"; then
+  printf '\n## pdfconv against peer tools\n\nRegenerate with `bash bench/peers.sh`.\n\n%s\n%s\n' \
+    "$BEGIN" "$END" >>"$README"
+fi
+printf '%s\n' "$TABLE" >"$WORK/table"
+awk -v begin="$BEGIN" -v end="$END" -v table="$WORK/table" '
+  $0 == begin { print; while ((getline line < table) > 0) print line; skip = 1; next }
+  $0 == end { skip = 0 }
+  !skip { print }
+' "$README" >"$WORK/readme" && cat "$WORK/readme" >"$README"
+echo "Updated $README"
