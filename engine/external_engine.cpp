@@ -1,11 +1,65 @@
-// Loading of the optional external conversion library. Until it is part of the build there is
-// nothing to load.
+// Loading and freeing of the optional external conversion library, libquillmar5.so beside the
+// program.
+#include "external_engine.h"
+
+#include "engine_paths.h"
 #include "pdfconv.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <string>
+
+char g_szEngineFolder[1024] = "";
+void* g_hExternalEngine = nullptr;
+ExternalConvertEntry* g_pfnExternalConvert = nullptr;
+
+namespace {
+
+constexpr char kLibraryName[] = "libquillmar5.so";
+constexpr char kEntryName[] = "quillmar5";
+
+std::string g_testFolder;
+
+}  // namespace
+
+void SetExternalEngineFolderForTesting(const char* folder)
+{
+    g_testFolder = folder ? folder : "";
+}
 
 extern "C" {
 
-int PdfConv_LoadExternalEngine(void) { return 0; }
+int PdfConv_LoadExternalEngine(void)
+{
+    if (g_testFolder.empty())
+        GetEngineFolder(g_szEngineFolder);
+    else
+        std::snprintf(g_szEngineFolder, sizeof g_szEngineFolder, "%s", g_testFolder.c_str());
+    char path[1024];
+    const int length = std::snprintf(path, sizeof path, "%s%s", g_szEngineFolder, kLibraryName);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof path)
+        return 0;
+    if (g_hExternalEngine)
+        return 0;
+    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        dlerror();  // the message is not wanted; clear it
+        return 0;
+    }
+    g_hExternalEngine = handle;
+    g_pfnExternalConvert = reinterpret_cast<ExternalConvertEntry*>(dlsym(handle, kEntryName));
+    dlerror();
+    return 1;
+}
 
-void PdfConv_FreeExternalEngine(void) {}
+void PdfConv_FreeExternalEngine(void)
+{
+    if (!g_hExternalEngine)
+        return;
+    dlclose(g_hExternalEngine);
+    g_hExternalEngine = nullptr;
+    g_pfnExternalConvert = nullptr;
+}
 
 }  // extern "C"

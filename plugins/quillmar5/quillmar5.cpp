@@ -1,0 +1,109 @@
+// The library's entry: hands the "convert" command line to the helper program beside the library
+// and waits for it. The conversion runs in that child process so that a crash inside the image
+// library ends the child, never the calling program.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern "C" char** environ;
+
+extern "C" __attribute__((visibility("default"))) int quillmar5(int argc, char** argv);
+
+namespace {
+
+constexpr char kHelperName[] = "quillmar5-convert";
+
+// The helper lies in the folder this library was loaded from.
+std::string HelperPath()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&quillmar5), &info) || !info.dli_fname)
+        return {};
+    const std::string library(info.dli_fname);
+    const auto slash = library.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return library.substr(0, slash + 1) + kHelperName;
+}
+
+bool IsNonEmptyFile(const char* path)
+{
+    struct stat st{};
+    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+// Runs the helper with the arguments as they are (no shell) and returns its exit status, or -1
+// when it could not be started or did not end normally.
+int RunHelper(const std::string& helper, int argc, char** argv)
+{
+    std::vector<char*> childArgv;
+    childArgv.reserve(static_cast<size_t>(argc) + 1);
+    childArgv.push_back(const_cast<char*>(helper.c_str()));
+    for (int i = 1; i < argc; ++i)
+        childArgv.push_back(argv[i]);
+    childArgv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return -1;
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
+    // The calling program may block or ignore signals on its threads; the child starts clean.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return -1;
+    }
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, helper.c_str(), &actions, &attributes, childArgv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = ::waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// argv: "quillmar.dll", "convert", input TIFF, options..., output path. 0 when the output file
+// was written; the helper leaves no file behind when it fails.
+extern "C" int quillmar5(int argc, char** argv)
+{
+    if (argc < 4 || !argv)
+        return 1;
+    for (int i = 0; i < argc; ++i) {
+        if (!argv[i])
+            return 1;
+    }
+    const std::string helper = HelperPath();
+    if (helper.empty())
+        return 1;
+    const int status = RunHelper(helper, argc, argv);
+    return status == 0 && IsNonEmptyFile(argv[argc - 1]) ? 0 : 1;
+}
