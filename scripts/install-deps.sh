@@ -12,7 +12,7 @@ PACKAGES=(
   libsodium-dev libidn-dev
   libgtest-dev
   # independent readers and fixture tools used by the tests and benchmarks
-  qpdf libtiff-tools poppler-utils graphicsmagick netpbm libopenjp2-tools jbigkit-bin libwmf-bin emf2svg file
+  qpdf libtiff-tools poppler-utils graphicsmagick ghostscript netpbm libopenjp2-tools jbigkit-bin libwmf-bin emf2svg file
 )
 
 SUDO=""
