@@ -58,6 +58,8 @@ int RunHelper(const std::string& helper, int argc, char** argv)
         return -1;
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // Files and locks the program holds open are none of the child's business.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
     // The calling program may block or ignore signals on its threads; the child starts clean.
     posix_spawnattr_t attributes;

@@ -2,12 +2,12 @@
 // written from a fixture page and recognised by independent readers; its options applied; plain
 // output paths; failures that leave nothing behind.
 #include "pdfconv.h"
+#include "session_support.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Fixture(const std::string& name) { return std::string(TESS_FIXTURE_DIR) + "/" + name; }
+using session_test::Fixture;
+using session_test::TempFolder;
 
 // Output of a shell command line built by the test from its own paths.
 std::string RunCommand(const std::string& command)
@@ -36,37 +37,6 @@ std::string RunCommand(const std::string& command)
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tess-quillmar5-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string Path(const std::string& inside = "") const { return inside.empty() ? m_path : m_path + "/" + inside; }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(m_path))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string m_path;
-};
 
 void ExpectReadersPresent()
 {
@@ -195,7 +165,7 @@ TEST_F(Quillmar5, EveryTypeIsWrittenAndRecognisedInColourAndBilevel)
             EXPECT_GT(fs::file_size(out.Path(name)), 0u);
         }
         // 34 types, each file under exactly its name.
-        EXPECT_EQ(out.Names().size(), 34u);
+        EXPECT_EQ(std::distance(fs::directory_iterator(out.Path()), fs::directory_iterator()), 34);
         for (const TypeCheck& check : kTypeChecks) {
             const std::string path = out.Path(std::string("page.") + FormatExtensionTable[check.format]);
             SCOPED_TRACE(path);
@@ -320,7 +290,7 @@ TEST_F(Quillmar5Entry, OutputPathIsAPlainPath)
 
     for (size_t i = 0; i < results.size(); ++i)
         EXPECT_EQ(results[i], 0) << names[i];
-    EXPECT_EQ(m_out.Names(), (std::vector<std::string>{"%d.ppm", "PICT:page%d.ps", "a:b|c%d[0].pcl", "|touch pwned|.ps"}));
+    EXPECT_EQ(m_out.Listing(), "%d.ppm PICT:page%d.ps a:b|c%d[0].pcl |touch pwned|.ps");
     EXPECT_NE(RunCommand("file -b " + Quoted(m_out.Path("PICT:page%d.ps"))).find("PostScript"), std::string::npos);
     EXPECT_NE(RunCommand("file -b " + Quoted(m_out.Path("a:b|c%d[0].pcl"))).find("HP PCL"), std::string::npos);
 
@@ -336,7 +306,7 @@ TEST_F(Quillmar5Entry, OutputPathIsAPlainPath)
     EXPECT_EQ(PdfConv_ConvertPageTo(handle, 1, "ps:x|y%d.sun"), PC_OK);
     PdfConv_Close(handle);
     PdfConv_FreeExternalEngine();
-    EXPECT_EQ(out.Names(), std::vector<std::string>{"ps:x|y%d.sun"});
+    EXPECT_EQ(out.Listing(), "ps:x|y%d.sun");
     EXPECT_NE(RunCommand("file -b " + Quoted(out.Path("ps:x|y%d.sun"))).find("Sun raster"), std::string::npos);
 }
 
@@ -366,7 +336,7 @@ TEST_F(Quillmar5Entry, FailuresReportAndLeaveNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_NE(Call(c.args), 0);
-        EXPECT_EQ(m_out.Names(), std::vector<std::string>{"text.tif"});
+        EXPECT_EQ(m_out.Listing(), "text.tif");
     }
 }
 
