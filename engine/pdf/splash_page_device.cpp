@@ -5,18 +5,30 @@
 #include <Page.h>
 
 #include <algorithm>
+#include <climits>
+
+namespace {
+
+// Rounded to whole pixels, at least 1; a size beyond int (a page billions of points wide) is
+// held at INT_MAX, which the clamp then brings down to the page limit.
+int PixelsOf(double size)
+{
+    if (!(size < INT_MAX))
+        return INT_MAX;
+    if (size < 1)
+        return 1;
+    return static_cast<int>(size + 0.5);
+}
+
+}  // namespace
 
 void PagePixelSize(const Page* page, double hDpi, double vDpi, int& width, int& height)
 {
     // A state built as the renderer builds it gives the page size with the renderer's own
     // rotation and rounding, so a clamp decided here matches the bitmap it makes.
     GfxState state(hDpi, vDpi, page->getCropBox(), page->getRotate(), true);
-    width = static_cast<int>(state.getPageWidth() + 0.5);
-    height = static_cast<int>(state.getPageHeight() + 0.5);
-    if (width < 1)
-        width = 1;
-    if (height < 1)
-        height = 1;
+    width = PixelsOf(state.getPageWidth());
+    height = PixelsOf(state.getPageHeight());
 }
 
 static SplashColorPtr WhitePaper()
@@ -67,8 +79,8 @@ void CSplashPageDevice::startPage(int pageNum, GfxState* state, XRef* xref)
         if (page) {
             PagePixelSize(page, state->getHDPI(), state->getVDPI(), width, height);
         } else {
-            width = std::max(1, static_cast<int>(state->getPageWidth() + 0.5));
-            height = std::max(1, static_cast<int>(state->getPageHeight() + 0.5));
+            width = PixelsOf(state->getPageWidth());
+            height = PixelsOf(state->getPageHeight());
         }
         clampPageSize(state, width, height);
     } else {

@@ -154,6 +154,15 @@ TEST(PageClamp, WidePagesAndTheImageSkip)
         EXPECT_EQ(v.At(14399, 90), green) << "the page is cut at its right, not scaled";
         EXPECT_EQ(v.At(125, 155), blue);
     }
+    {
+        // Its width in pixels is beyond int; it must come out clamped, not 1 pixel wide.
+        Rendered r("wide3e9.pdf", 1);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.doc.m_nBitmapWidth, 14400);
+        ASSERT_EQ(r.doc.m_nBitmapHeight, 200);
+        const BmpView v = r.View();
+        EXPECT_EQ(v.At(125, 155), blue);
+    }
 }
 
 TEST(PageClamp, SkippedInlineImageLeavesTheContentInStep)
