@@ -3,6 +3,7 @@
 // library ends the child, never the calling program.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,10 +45,61 @@ bool IsNonEmptyFile(const char* path)
     return ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
+// A private folder that the helper takes as its temporary folder. A helper that crashes or is
+// killed cannot clean up after itself, so what it leaves there goes with the folder.
+class HelperTempFolder {
+public:
+    HelperTempFolder()
+    {
+        const char* env = std::getenv("TMPDIR");
+        struct stat st{};
+        const bool useEnv = env && *env && ::stat(env, &st) == 0 && S_ISDIR(st.st_mode);
+        std::string pattern = std::string(useEnv ? env : "/tmp") + "/quillmar5-run-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~HelperTempFolder()
+    {
+        if (!m_path.empty())
+            ::nftw(m_path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    HelperTempFolder(const HelperTempFolder&) = delete;
+    HelperTempFolder& operator=(const HelperTempFolder&) = delete;
+
+    // The calling program's environment with TMPDIR pointing here.
+    std::vector<std::string> Environment() const
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; e && *e; ++e) {
+            if (m_path.empty() || std::strncmp(*e, "TMPDIR=", 7) != 0)
+                env.emplace_back(*e);
+        }
+        if (!m_path.empty())
+            env.push_back("TMPDIR=" + m_path);
+        return env;
+    }
+
+private:
+    static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+    {
+        ::remove(path);
+        return 0;
+    }
+    std::string m_path;
+};
+
 // Runs the helper with the arguments as they are (no shell) and returns its exit status, or -1
 // when it could not be started or did not end normally.
 int RunHelper(const std::string& helper, int argc, char** argv)
 {
+    const HelperTempFolder temp;
+    std::vector<std::string> environment = temp.Environment();
+    std::vector<char*> childEnv;
+    childEnv.reserve(environment.size() + 1);
+    for (std::string& entry : environment)
+        childEnv.push_back(entry.data());
+    childEnv.push_back(nullptr);
+
     std::vector<char*> childArgv;
     childArgv.reserve(static_cast<size_t>(argc) + 1);
     childArgv.push_back(const_cast<char*>(helper.c_str()));
@@ -75,7 +129,8 @@ int RunHelper(const std::string& helper, int argc, char** argv)
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, helper.c_str(), &actions, &attributes, childArgv.data(), environ);
+    const int spawned = posix_spawn(&pid, helper.c_str(), &actions, &attributes, childArgv.data(),
+                                    childEnv.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)

@@ -6,6 +6,8 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -338,6 +340,36 @@ TEST_F(Quillmar5Entry, FailuresReportAndLeaveNothing)
         EXPECT_NE(Call(c.args), 0);
         EXPECT_EQ(m_out.Listing(), "text.tif");
     }
+}
+
+// The helper is killed (SIGXFSZ from a file-size limit it inherits) while it writes its scratch
+// copy of the page: it cannot clean up, and still nothing may stay in the temporary folder.
+TEST_F(Quillmar5Entry, AHelperThatDiesLeavesNothingBehind)
+{
+    const TempFolder temp;
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", temp.Path().c_str(), 1);
+    rlimit fileSize{}, core{};
+    getrlimit(RLIMIT_FSIZE, &fileSize);
+    getrlimit(RLIMIT_CORE, &core);
+    const rlimit small{1024, fileSize.rlim_max};
+    const rlimit noCore{0, core.rlim_max};
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);  // the helper starts with the default
+    setrlimit(RLIMIT_CORE, &noCore);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int result = Convert({"-quality", "75"}, m_out.Path("page.ps"));
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+    setrlimit(RLIMIT_CORE, &core);
+    signal(SIGXFSZ, oldHandler);
+    if (oldTmp)
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(temp.Listing(), "");
+    EXPECT_EQ(m_out.Listing(), "");
 }
 
 }  // namespace
