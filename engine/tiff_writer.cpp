@@ -83,14 +83,16 @@ bool CImageWriter::WriteTiff(const char* path)
         image.SetCodecOption(TiffCodecFor(depth, m_nCompression, m_bGrayscale != 0), CxImage::FORMAT_TIF);
         image.SetJpegQuality(static_cast<uint8_t>(m_nQuality));
         ApplyRotation(&image);
+        // A size that cannot be made fails the page, as in the other writers, rather than
+        // writing it at its own size.
         if (m_nOutputWidth > 0 && m_nOutputHeight > 0)
-            image.Resample(m_nOutputWidth, m_nOutputHeight, CxImage::RESAMPLE_BILINEAR);
+            ok = image.Resample(m_nOutputWidth, m_nOutputHeight, CxImage::RESAMPLE_BILINEAR);
 
         if (multipage) {
-            ok = image.Encode(m_pMultipageFile, true);
+            ok = ok && image.Encode(m_pMultipageFile, true);
             RemoveTempBmp();  // the shared writer lives on; the spilled page is done with
         } else {
-            ok = image.Save(path, CxImage::FORMAT_TIF);
+            ok = ok && image.Save(path, CxImage::FORMAT_TIF);
         }
     }
 
@@ -118,7 +120,9 @@ bool CImageWriter::WriteTiffPlate(const char* path)
         image.SetCodecOption(kLzw, CxImage::FORMAT_TIF);
         ApplyRotation(&image);
         if (m_nOutputWidth > 0 && m_nOutputHeight > 0)
-            image.Resample(m_nOutputWidth, m_nOutputHeight, CxImage::RESAMPLE_BILINEAR);
+            ok = image.Resample(m_nOutputWidth, m_nOutputHeight, CxImage::RESAMPLE_BILINEAR);
+    }
+    if (ok) {
         if (m_nShiftRed >= 0 && m_nShiftGreen >= 0 && m_nShiftBlue >= 0)
             image.ShiftRGB(m_nShiftRed, m_nShiftGreen, m_nShiftBlue);
         ReduceColours(image);

@@ -488,6 +488,28 @@ TEST(TiffWriter, OutputSizeAndRotationApply)
     EXPECT_EQ(h, 20u);
 }
 
+// A size whose picture cannot be made fails the page instead of writing it at its own size.
+TEST(TiffWriter, OutputSizeThatCannotBeMadeFailsThePage)
+{
+    TempFolder dir;
+    const struct Case {
+        const char* label;
+        int multipage, plate;
+    } cases[] = {{"single page", 0, 0}, {"multi-page", 1, 0}, {"plate", 0, 1}};
+    for (const Case& c : cases) {
+        const std::string path = dir.Path("huge.tif");
+        std::vector<uint8_t> page = MakePageImage(kPageW, kPageH, TestPageColour);
+        auto writer = std::make_unique<CImageWriter>();
+        writer->Configure(kPageW, kPageH, 24, 0, 6, path.c_str(), page.data(),
+                          static_cast<int64_t>(page.size()), c.multipage, c.plate);
+        writer->SetCompression(1);
+        writer->SetOutputSize(2147483647, 2147483647);
+        EXPECT_EQ(writer->Write(path.c_str()), 0) << c.label;
+        writer.reset();
+        EXPECT_EQ(dir.Listing(), "") << c.label;
+    }
+}
+
 TEST(TiffWriter, UnwritablePathFailsAndLeavesNothing)
 {
     TempFolder dir;
