@@ -301,18 +301,15 @@ void CImageWriter::ReduceColours(CxImage& image)
     }
 }
 
-void CImageWriter::ApplyRotation(CxImage* image)
+bool CImageWriter::ApplyRotation(CxImage* image)
 {
     if (!image || !image->IsValid())
-        return;
+        return false;
     switch (m_nRotation) {
-    case 0: break;
-    case 90: image->RotateRight(); break;
-    case 180:
-        image->RotateRight();
-        image->RotateRight();
-        break;
-    case 270: image->RotateLeft(); break;
-    default: image->Rotate(static_cast<float>(m_nRotation)); break;
+    case 0: return true;
+    case 90: return image->RotateRight();
+    case 180: return image->RotateRight() && image->RotateRight();
+    case 270: return image->RotateLeft();
+    default: return image->Rotate(static_cast<float>(m_nRotation));
     }
 }

@@ -60,8 +60,9 @@ public:
 
     // Reduces the picture to m_nTargetDepth (0 gives black and white).
     void ReduceColours(CxImage& image);
-    // Turns the picture by m_nRotation: quarter turns exactly, others freely.
-    void ApplyRotation(CxImage* image);
+    // Turns the picture by m_nRotation: quarter turns exactly, others freely. false when the
+    // turn could not be made (no memory for the turned picture).
+    bool ApplyRotation(CxImage* image);
     // Loads the page into image: from the spilled BMP of a very large page, else from memory.
     bool LoadPage(CxImage& image);
 

@@ -82,7 +82,9 @@ bool WriteThroughKit(CImageWriter& writer, const char* path, int format, DepthSt
         break;
     }
 
-    writer.ApplyRotation(&image);
+    // A page that could not be turned is not written unturned.
+    if (!writer.ApplyRotation(&image))
+        return false;
     if (writer.m_nOutputWidth > 0 && writer.m_nOutputHeight > 0 &&
         !image.Resample(writer.m_nOutputWidth, writer.m_nOutputHeight, CxImage::RESAMPLE_NEAREST))
         return false;

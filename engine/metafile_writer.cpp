@@ -34,8 +34,8 @@ bool LoadTurnedPage(CImageWriter& writer, CxImage& image)
 {
     if (!writer.LoadPage(image))
         return false;
-    if (writer.m_nRotation != 0)
-        writer.ApplyRotation(&image);
+    if (writer.m_nRotation != 0 && !writer.ApplyRotation(&image))
+        return false;
     return image.IsValid() && image.GetBpp() == 24;
 }
 

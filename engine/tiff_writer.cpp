@@ -82,10 +82,10 @@ bool CImageWriter::WriteTiff(const char* path)
         const int depth = m_nTargetDepth == 0 ? 24 : m_nTargetDepth;
         image.SetCodecOption(TiffCodecFor(depth, m_nCompression, m_bGrayscale != 0), CxImage::FORMAT_TIF);
         image.SetJpegQuality(static_cast<uint8_t>(m_nQuality));
-        ApplyRotation(&image);
-        // A size that cannot be made fails the page, as in the other writers, rather than
-        // writing it at its own size.
-        if (m_nOutputWidth > 0 && m_nOutputHeight > 0)
+        // A turn or a size that cannot be made fails the page, as in the other writers, rather
+        // than writing it unturned or at its own size.
+        ok = ApplyRotation(&image);
+        if (ok && m_nOutputWidth > 0 && m_nOutputHeight > 0)
             ok = image.Resample(m_nOutputWidth, m_nOutputHeight, CxImage::RESAMPLE_BILINEAR);
 
         if (multipage) {
@@ -118,8 +118,8 @@ bool CImageWriter::WriteTiffPlate(const char* path)
         image.SetXDPI(m_nDpiX);
         image.SetYDPI(m_nDpiY);
         image.SetCodecOption(kLzw, CxImage::FORMAT_TIF);
-        ApplyRotation(&image);
-        if (m_nOutputWidth > 0 && m_nOutputHeight > 0)
+        ok = ApplyRotation(&image);
+        if (ok && m_nOutputWidth > 0 && m_nOutputHeight > 0)
             ok = image.Resample(m_nOutputWidth, m_nOutputHeight, CxImage::RESAMPLE_BILINEAR);
     }
     if (ok) {

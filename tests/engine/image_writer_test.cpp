@@ -249,7 +249,7 @@ TEST(ImageWriterRotation, QuarterTurnsAreExactOtherAnglesFree)
         writer.SetRotation(c.degrees);
         CxImage image;
         ASSERT_TRUE(writer.LoadPage(image));
-        writer.ApplyRotation(&image);
+        EXPECT_TRUE(writer.ApplyRotation(&image)) << c.degrees;
         EXPECT_EQ(image.GetWidth(), c.width) << c.degrees;
         EXPECT_EQ(image.GetHeight(), c.height) << c.degrees;
         EXPECT_EQ(image.GetPixelIndexOrColour(0, 0), colour(c.srcX, c.srcY)) << c.degrees;
@@ -261,12 +261,13 @@ TEST(ImageWriterRotation, QuarterTurnsAreExactOtherAnglesFree)
     writer.SetRotation(45);
     CxImage image;
     ASSERT_TRUE(writer.LoadPage(image));
-    writer.ApplyRotation(&image);
+    EXPECT_TRUE(writer.ApplyRotation(&image));
     EXPECT_EQ(image.GetWidth(), 57);
     EXPECT_EQ(image.GetHeight(), 57);
     EXPECT_EQ(image.GetPixelIndexOrColour(0, 0), 0xFFFFFFu);
     EXPECT_EQ(image.GetPixelIndexOrColour(28, 28), 0u);
-    writer.ApplyRotation(nullptr);
+    // Writers fail the page on false rather than write it unturned.
+    EXPECT_FALSE(writer.ApplyRotation(nullptr));
 }
 
 TEST(ImageWriterResample, OutputSizeIsExactAndKeepsDepth)
