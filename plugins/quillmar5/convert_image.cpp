@@ -1,4 +1,5 @@
 #include "convert_image.h"
+#include "private_folder.h"
 
 #include "raster.h"
 
@@ -130,13 +131,9 @@ class ScratchFolder {
 public:
     ScratchFolder()
     {
-        const char* env = std::getenv("TMPDIR");
-        struct stat st{};
-        const bool useEnv = env && *env && ::stat(env, &st) == 0 && S_ISDIR(st.st_mode);
-        std::string pattern = std::string(useEnv ? env : "/tmp") + "/quillmar5-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
+        m_path = MakePrivateFolder("quillmar5-");
+        if (m_path.empty())
             return;
-        m_path = pattern;
         m_previous = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (m_previous < 0 || ::chdir(m_path.c_str()) != 0) {
             ::rmdir(m_path.c_str());

@@ -1,6 +1,8 @@
 // The library's entry: hands the "convert" command line to the helper program beside the library
 // and waits for it. The conversion runs in that child process so that a crash inside the image
 // library ends the child, never the calling program.
+#include "private_folder.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -51,12 +53,7 @@ class HelperTempFolder {
 public:
     HelperTempFolder()
     {
-        const char* env = std::getenv("TMPDIR");
-        struct stat st{};
-        const bool useEnv = env && *env && ::stat(env, &st) == 0 && S_ISDIR(st.st_mode);
-        std::string pattern = std::string(useEnv ? env : "/tmp") + "/quillmar5-run-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
+        m_path = MakePrivateFolder("quillmar5-run-");
     }
     ~HelperTempFolder()
     {
