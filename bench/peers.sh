@@ -148,7 +148,8 @@ rm -rf "$WORK/out"
 # --- the table ---------------------------------------------------------------------------------
 pps() { calc "${GROUP_PAGES[$2]} / $1"; }
 ratio() { calc "$1 / $2"; }
-mb() { echo $(( $1 / 1024 )); }
+mb() { echo $(( $1 / 1024 )); }          # from KB
+mb_bytes() { calc "$1 / 1048576"; }
 
 table() {
   echo "Measured $(date -u +%Y-%m-%d) on $(lscpu | sed -n 's/^Model name: *//p' | head -n 1)," \
@@ -185,9 +186,19 @@ table() {
       done
       local name=$tool
       [ "$tool" = gs ] && name="gs $(command_for gs x x "$type" | grep -o 'DEVICE=[a-z0-9]*' | cut -d= -f2)"
-      echo "| ${TYPE_LABEL[$type]} | $name |$cells $(mb "$peak") | $(mb "$bytes") |"
+      echo "| ${TYPE_LABEL[$type]} | $name |$cells $(mb "$peak") | $(mb_bytes "$bytes") |"
     done
   done
+  echo
+  local ours=0 theirs=0
+  for g in "${GROUPS_ORDER[@]}"; do
+    ours=$((ours + ${B[pdfconv|png|$g]})); theirs=$((theirs + ${B[pdftoppm|png|$g]}))
+  done
+  echo "PNG size: pdfconv $(mb_bytes "$ours") MB against pdftoppm's $(mb_bytes "$theirs") MB" \
+       "(+$(calc "100 * $ours / $theirs - 100")%, the cost of its faster zlib settings)."
+  echo "pdftoppm -mono/-gray and gs tiffg4/tiffgray render in a 1-bit or grey mode, which is"
+  echo "cheaper on large sparse pages; pdfconv always renders BGR 8-bit. gs's tifflzw device is"
+  echo "bilevel, so the grey LZW row uses tiffgray with LZW."
   echo
   echo "pdfconv memory on the poster page (112.5 million pixels) over its baseline with the file"
   echo "open ($(mb "$BASE_RSS") MB), in bytes per pixel:"
