@@ -1,6 +1,6 @@
 // pdfconv: the engine's command-line test driver. It reaches every flat function and option,
 // prints "page N: CODE" per page, and exits 0 only when the open and every page gave PC_OK,
-// 1 when a page failed, 2 when the open failed, 64 on a usage error.
+// 1 when a page failed or there was no page to convert, 2 when the open failed, 64 on a usage error.
 #include "pdfconv.h"
 
 #include <cerrno>
@@ -287,6 +287,11 @@ int main(int argc, char** argv)
         } else {
             for (int p = 1; p <= count; ++p)
                 pages.push_back(p);
+        }
+        // A document without pages converts nothing: that is not a success.
+        if (pages.empty()) {
+            std::fprintf(stderr, "pdfconv: the document has no pages\n");
+            status = kExitPageFailed;
         }
         for (const int page : pages) {
             if (o.plate)

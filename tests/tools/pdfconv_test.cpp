@@ -233,6 +233,43 @@ TEST(Pdfconv, UnwritableOutputFolderFailsThePage)
     EXPECT_EQ(r.exit, 1);
 }
 
+// A well-formed document whose page tree is empty.
+std::string WriteEmptyDocument(const TempFolder& tmp)
+{
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [] /Count 0 >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const size_t off : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    const std::string path = tmp.Path("empty.pdf");
+    std::ofstream(path, std::ios::binary) << pdf;
+    return path;
+}
+
+TEST(Pdfconv, DocumentWithoutPagesIsNotASuccess)
+{
+    TempFolder tmp;
+    const std::string pdf = WriteEmptyDocument(tmp);
+    EXPECT_EQ(Pdfconv({"--page-count", pdf}).out, "0\n");
+    const Result r = Pdfconv({"--out", tmp.Path("out"), pdf});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.exit, 1);
+}
+
 TEST(Pdfconv, EveryCorpusFileOpensOrFailsCleanly)
 {
     const fs::path corpus = TESS_CORPUS_DIR;
