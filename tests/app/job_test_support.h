@@ -2,6 +2,7 @@
 // fixed clock, a recording status sink and scratch folders.
 #pragma once
 
+#include "utc_time.h"
 #include "conversion_job.h"
 #include "pdfconv.h"
 #include "scratch_home.h"
@@ -17,17 +18,7 @@
 
 namespace jobtest {
 
-inline std::time_t Utc(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    return timegm(&tm);
-}
+using apptest::Utc;
 
 // Local time is UTC in every job test, so the clock's texts are known.
 inline const bool kUtc = [] {

@@ -1,3 +1,4 @@
+#include "utc_time.h"
 #include "name_pattern.h"
 #include "scratch_home.h"
 
@@ -10,17 +11,7 @@
 
 namespace {
 
-std::time_t Utc(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    return timegm(&tm);
-}
+using apptest::Utc;
 
 class NamePatternTest : public ::testing::Test {
 protected:
