@@ -2,6 +2,10 @@
 
 #include <tiffio.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <sys/types.h>
 
 #include <algorithm>
@@ -45,6 +49,25 @@ std::unique_ptr<uint8_t[]> Allocate(size_t bytes)
 {
     return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]);
 }
+
+#if defined(__SSE2__)
+// QuantizeCode on four values: the same float product, division and sum, widened to double for
+// the rounding half as there, truncated and limited to 255; written into four ints.
+inline void QuantizeLanes(__m128 value, float referenceBlack, float referenceWhite, int range, int32_t* codes)
+{
+    const __m128 scaled = _mm_add_ps(
+        _mm_div_ps(_mm_mul_ps(_mm_set1_ps(referenceWhite - referenceBlack), value), _mm_set1_ps(static_cast<float>(range))),
+        _mm_set1_ps(referenceBlack));
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128i low = _mm_cvttpd_epi32(_mm_add_pd(_mm_cvtps_pd(scaled), half));
+    const __m128i high = _mm_cvttpd_epi32(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(scaled, scaled)), half));
+    const __m128i all = _mm_unpacklo_epi64(low, high);
+    const __m128i limit = _mm_set1_epi32(255);
+    const __m128i over = _mm_cmpgt_epi32(all, limit);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes),
+                     _mm_or_si128(_mm_andnot_si128(over, all), _mm_and_si128(over, limit)));
+}
+#endif
 
 // Copies a picture row (blue-green-red) into out as red-green-blue.
 void CopySwappingRedBlue(uint8_t* out, const uint8_t* in, uint32_t pixels)
@@ -377,7 +400,9 @@ void CxImageTIF::ConvertStrip(uint8_t* out, const uint8_t* topRowPixel, uint32_t
     m_stripRowStride = static_cast<int64_t>(width) * 3;
 
     if (h == 1 && v == 1) {
-        // Clumps of one pixel: the same sums and codes, without a call per pixel.
+        // Clumps of one pixel: the same sums and codes, four pixels at a time, so that the
+        // code formula's division runs on four lanes at once in the same float order (its
+        // bytes were checked against ConvertClump over all 2^24 colours).
         const float* lumaRed = m_lumaRed;
         const float* lumaGreen = m_lumaGreen;
         const float* lumaBlue = m_lumaBlue;
@@ -385,7 +410,42 @@ void CxImageTIF::ConvertStrip(uint8_t* out, const uint8_t* topRowPixel, uint32_t
         float reference[6];
         std::copy(m_refBlackWhite, m_refBlackWhite + 6, reference);
         const uint8_t* p = topRowPixel;
-        for (size_t n = static_cast<size_t>(rows) * width; n > 0; --n, p += 3, out += 3) {
+        size_t n = static_cast<size_t>(rows) * width;
+#if defined(__SSE2__)
+        const __m128 cbFactors = _mm_set1_ps(cbFactor), crFactors = _mm_set1_ps(crFactor);
+        // Pages are mostly runs of one colour: four pixels just like the four before take the
+        // codes found for those.
+        uint8_t lastPixels[12], lastCodes[12];
+        bool haveLast = false;
+        for (; n >= 4; n -= 4, p += 12, out += 12) {
+            if (haveLast && memcmp(p, lastPixels, 12) == 0) {
+                memcpy(out, lastCodes, 12);
+                continue;
+            }
+            // Built from registers: four float stores read back as one vector would stall.
+            const __m128 lumas = _mm_setr_ps(lumaGreen[p[1]] + lumaBlue[p[2]] + lumaRed[p[0]],
+                                             lumaGreen[p[4]] + lumaBlue[p[5]] + lumaRed[p[3]],
+                                             lumaGreen[p[7]] + lumaBlue[p[8]] + lumaRed[p[6]],
+                                             lumaGreen[p[10]] + lumaBlue[p[11]] + lumaRed[p[9]]);
+            const __m128 blues = _mm_cvtepi32_ps(_mm_setr_epi32(p[2], p[5], p[8], p[11]));
+            const __m128 reds = _mm_cvtepi32_ps(_mm_setr_epi32(p[0], p[3], p[6], p[9]));
+            const __m128 cbs = _mm_mul_ps(_mm_sub_ps(blues, lumas), cbFactors);
+            const __m128 crs = _mm_mul_ps(_mm_sub_ps(reds, lumas), crFactors);
+            int32_t y[4], b[4], r[4];
+            QuantizeLanes(lumas, reference[0], reference[1], 255, y);
+            QuantizeLanes(cbs, reference[2], reference[3], 127, b);
+            QuantizeLanes(crs, reference[4], reference[5], 127, r);
+            for (int i = 0; i < 4; ++i) {
+                lastCodes[3 * i] = static_cast<uint8_t>(y[i]);
+                lastCodes[3 * i + 1] = static_cast<uint8_t>(b[i]);
+                lastCodes[3 * i + 2] = static_cast<uint8_t>(r[i]);
+            }
+            memcpy(lastPixels, p, 12);
+            memcpy(out, lastCodes, 12);
+            haveLast = true;
+        }
+#endif
+        for (; n > 0; --n, p += 3, out += 3) {
             const int red = p[0], green = p[1], blue = p[2];
             const float luma = lumaGreen[green] + lumaBlue[blue] + lumaRed[red];
             const float cb = (static_cast<float>(blue) - luma) * cbFactor;

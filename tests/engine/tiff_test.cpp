@@ -347,6 +347,44 @@ TEST(TiffEncoder, YCbCrCodesOfPureColours)
     EXPECT_EQ(strip, clumps);
 }
 
+// The strip's codes, found without the formula's division, are the formula's own over a large
+// sample of colours: every red and green with a spread of blues (checked once over all 2^24).
+TEST(TiffEncoder, StripCodesMatchTheFormulaOverManyColours)
+{
+    constexpr int kBlueStep = 7;
+    CxImageTIF encoder;
+    encoder.InitYCbCr();
+    std::vector<uint8_t> row(3 * 256 * 256), strip(row.size()), clumps(row.size());
+    for (int blue = 0; blue < 256; blue += kBlueStep) {
+        for (int i = 0; i < 256 * 256; ++i) {
+            row[3 * i] = static_cast<uint8_t>(i >> 8);
+            row[3 * i + 1] = static_cast<uint8_t>(i);
+            row[3 * i + 2] = static_cast<uint8_t>(blue);
+        }
+        encoder.ConvertStrip(strip.data(), row.data(), 256, 256);
+        uint8_t* o = clumps.data();
+        for (int i = 0; i < 256 * 256; ++i)
+            encoder.ConvertClump(o, row.data() + 3 * i, 1, 1);
+        ASSERT_EQ(strip, clumps) << "blue " << blue;
+    }
+
+    // Runs of one colour, long and short, starting anywhere in the strip's groups of pixels.
+    std::vector<uint8_t> runs;
+    for (int colour = 0; colour < 600; ++colour)
+        for (int k = 0; k < 1 + colour % 11; ++k) {
+            runs.push_back(static_cast<uint8_t>(colour * 37));
+            runs.push_back(static_cast<uint8_t>(colour * 11 + 5));
+            runs.push_back(static_cast<uint8_t>(colour >> 2));
+        }
+    const uint32_t pixels = static_cast<uint32_t>(runs.size() / 3);
+    std::vector<uint8_t> runStrip(runs.size()), runClumps(runs.size());
+    encoder.ConvertStrip(runStrip.data(), runs.data(), 1, pixels);
+    uint8_t* o = runClumps.data();
+    for (uint32_t i = 0; i < pixels; ++i)
+        encoder.ConvertClump(o, runs.data() + 3 * i, 1, 1);
+    EXPECT_EQ(runStrip, runClumps);
+}
+
 // The decoded samples of the colour page are the YCbCr codes, within JPEG's loss.
 TEST(TiffWriter, ColourJpegCarriesRawYCbCr)
 {
