@@ -103,6 +103,7 @@ bool CxImageTIF::OpenStream(FILE* file)
 
     m_file.file = file;
     m_file.lastOp = kNoOp;
+    m_file.position = 0;
 
     auto readProc = [](thandle_t h, void* buffer, tmsize_t size) -> tmsize_t {
         auto* s = static_cast<FileStream*>(h);
@@ -110,6 +111,8 @@ bool CxImageTIF::OpenStream(FILE* file)
             fseeko(s->file, 0, SEEK_CUR);
         s->lastOp = kRead;
         const size_t got = fread(buffer, 1, static_cast<size_t>(size), s->file);
+        if (s->position >= 0)
+            s->position += static_cast<off_t>(got);
         // A short read is the answer (end of file, or a write-only file whose header libtiff
         // probes); it must not leave the stream flagged for the writes that follow.
         if (got < static_cast<size_t>(size))
@@ -123,14 +126,28 @@ bool CxImageTIF::OpenStream(FILE* file)
         if (s->lastOp == kRead)
             fseeko(s->file, 0, SEEK_CUR);
         s->lastOp = kWrite;
-        return static_cast<tmsize_t>(fwrite(buffer, 1, static_cast<size_t>(size), s->file));
+        const size_t put = fwrite(buffer, 1, static_cast<size_t>(size), s->file);
+        if (put < static_cast<size_t>(size))
+            s->position = -1;
+        else if (s->position >= 0)
+            s->position += static_cast<off_t>(put);
+        return static_cast<tmsize_t>(put);
     };
     auto seekProc = [](thandle_t h, toff_t offset, int whence) -> toff_t {
         auto* s = static_cast<FileStream*>(h);
+        // libtiff seeks before every strip, mostly to where it already is; a real seek would
+        // flush stdio's buffer each time.
+        const bool known = s->position >= 0;
+        if (known && ((whence == SEEK_SET && static_cast<off_t>(offset) == s->position) ||
+                      (whence == SEEK_CUR && offset == 0)))
+            return static_cast<toff_t>(s->position);
         s->lastOp = kNoOp;
-        if (fseeko(s->file, static_cast<off_t>(offset), whence) != 0)
+        if (fseeko(s->file, static_cast<off_t>(offset), whence) != 0) {
+            s->position = -1;
             return static_cast<toff_t>(-1);
-        return static_cast<toff_t>(ftello(s->file));
+        }
+        s->position = ftello(s->file);
+        return static_cast<toff_t>(s->position);
     };
     auto sizeProc = [](thandle_t h) -> toff_t {
         auto* s = static_cast<FileStream*>(h);
@@ -523,6 +540,8 @@ bool SaveTiffFile(CxImage& picture, const char* path)
         picture.SetLastError("Can't create file");
         return false;
     }
+    // Fewer, larger writes; stdio's default is a few KiB.
+    setvbuf(file, nullptr, _IOFBF, 1 << 20);
     CxImageTIF encoder;
     encoder.TransferPictureFrom(picture);
     bool ok = encoder.Encode(file, false);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <sys/types.h>
 #include <string>
 
 typedef struct tiff TIFF;
@@ -45,6 +46,7 @@ private:
     struct FileStream {
         FILE* file = nullptr;
         int lastOp = 0;
+        off_t position = -1;  // where the FILE stands; -1 when not known
         bool refuseWrites = false;  // set while a failed page's stream is dropped
     };
 
