@@ -118,7 +118,7 @@ int CConversionSession::Convert(int page, const char* name)
     if (!m_pDocument->RenderPage(page))
         return PCERR_BAD_PAGE;
     int imageSize = 0;
-    const unsigned char* image = m_pDocument->GetBmpImage(imageSize);
+    unsigned char* image = m_pDocument->GetBmpImage(imageSize);
     if (!image || imageSize <= 0)
         return PCERR_BAD_PAGE;
 
@@ -133,7 +133,7 @@ int CConversionSession::Convert(int page, const char* name)
     }
     // The writer changes only the resolution fields of the page image's header.
     writer->Configure(m_pDocument->m_nBitmapWidth, m_pDocument->m_nBitmapHeight, m_nBitDepth,
-                      m_bGrayscale, m_nFormat, path, const_cast<unsigned char*>(image), imageSize,
+                      m_bGrayscale, m_nFormat, path, image, imageSize,
                       m_bMultipage, m_bSeparationPlate);
     writer->SetCompression(m_nCompression);
     writer->SetQuality(m_nQuality);
@@ -143,7 +143,12 @@ int CConversionSession::Convert(int page, const char* name)
     writer->SetRotation(m_nRotation);
     if (m_nOutputWidth > 0 && m_nOutputHeight > 0)
         writer->SetOutputSize(m_nOutputWidth, m_nOutputHeight);
+    // Once the writer holds the page in its picture the page image is freed: the peak of a
+    // page is one copy less.
+    CPdfDocument* document = m_pDocument.get();
+    writer->SetPageRelease([document] { document->ReleaseBmpImage(); });
     const int written = writer->Write(path);
+    writer->SetPageRelease(nullptr);
     pageWriter.reset();
     if (!written)
         return PCERR_WRITE_FAILED;

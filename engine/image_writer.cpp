@@ -257,9 +257,19 @@ void CImageWriter::RemoveTempBmp()
     }
 }
 
+void CImageWriter::ReleasePage()
+{
+    if (!m_releasePage)
+        return;
+    SetDib(nullptr, 0);
+    m_releasePage();
+}
+
 bool CImageWriter::LoadPage(CxImage& image)
 {
     if (m_szTempBmpPath[0] && IsLargePage(m_nWidth, m_nHeight)) {
+        // The spill holds the page: the memory goes before the file is read back.
+        ReleasePage();
         if (!image.LoadBmpFile(m_szTempBmpPath))
             return false;
         // The file was written during Configure, before the session set its resolution.
@@ -272,7 +282,10 @@ bool CImageWriter::LoadPage(CxImage& image)
         image.SetLastError("no page image");
         return false;
     }
-    return image.CreateFromDib(m_pInfoHeader, m_nBlockSize - static_cast<int64_t>(sizeof(imaging::BitmapFileHeader)));
+    const bool loaded =
+        image.CreateFromDib(m_pInfoHeader, m_nBlockSize - static_cast<int64_t>(sizeof(imaging::BitmapFileHeader)));
+    ReleasePage();
+    return loaded;
 }
 
 void CImageWriter::ReduceColours(CxImage& image)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 class CxImage;
@@ -64,7 +65,11 @@ public:
     // turn could not be made (no memory for the turned picture).
     bool ApplyRotation(CxImage* image);
     // Loads the page into image: from the spilled BMP of a very large page, else from memory.
+    // Afterwards the page image is not used again: the release hook frees it.
     bool LoadPage(CxImage& image);
+    // Called by LoadPage once the page image is no longer needed (the owner frees it); the
+    // writer forgets the page image then. Empty: the page image is left alone.
+    void SetPageRelease(std::function<void()> release) { m_releasePage = std::move(release); }
 
     // --- state (read by the writers) ---------------------------------------
     uint8_t* m_pBlock = nullptr;
@@ -94,6 +99,8 @@ public:
 
 private:
     void SetDib(uint8_t* pageImage, int64_t size);
+    void ReleasePage();
+    std::function<void()> m_releasePage;
     void SpillToTempFile();
     void RemoveTempBmp();
     void StoreDpi(int dpi, int& stored, size_t fieldOffset);

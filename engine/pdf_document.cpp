@@ -223,12 +223,17 @@ int CPdfDocument::RenderPage(int page)
     return 1;
 }
 
-const unsigned char* CPdfDocument::GetBmpImage(int& size)
+unsigned char* CPdfDocument::GetBmpImage(int& size)
 {
     if (!IsOpen() || !m_pImage)
         return nullptr;
     size = m_pImage->Size();
     return m_pImage->Data();
+}
+
+void CPdfDocument::ReleaseBmpImage()
+{
+    m_pImage.reset();
 }
 
 int CPdfDocument::GetPageCount()

@@ -35,8 +35,12 @@ public:
     // crop box, or a page image too large for 31 bits or for the memory available.
     int RenderPage(int page);
     // The last rendered page image and its size in bytes; null while there is none. It belongs
-    // to this wrapper and stays valid until the next RenderPage or Close.
-    const unsigned char* GetBmpImage(int& size);
+    // to this wrapper and stays valid until the next RenderPage, ReleaseBmpImage or Close.
+    // A writer may change its header's resolution fields.
+    unsigned char* GetBmpImage(int& size);
+    // Frees the page image once a writer holds the page; GetBmpImage gives null until the next
+    // RenderPage.
+    void ReleaseBmpImage();
     int GetPageCount();
     int IsOpen();
 

@@ -27,6 +27,7 @@ public:
     // false when the bitmap is not of that kind or the image cannot be allocated.
     bool Build(const SplashBitmap& bitmap);
 
+    unsigned char* Data() { return m_data.get(); }
     const unsigned char* Data() const { return m_data.get(); }
     int Size() const { return m_size; }
 

@@ -185,6 +185,44 @@ TEST(ImageWriterLoad, PageComesWithItsResolutionAndBadBlocksFailCleanly)
     EXPECT_EQ(noPage.m_nDpiX, 120);
 }
 
+// Once the page is in the picture its page image is let go, exactly once, and not read again.
+TEST(ImageWriterLoad, PageImageIsReleasedOnceLoaded)
+{
+    auto page = std::make_unique<std::vector<uint8_t>>(SmallPage());
+    CImageWriter writer;
+    ConfigureWith(writer, *page, 8, 6);
+    int releases = 0;
+    writer.SetPageRelease([&] {
+        ++releases;
+        page.reset();  // as the session does: the memory is gone
+    });
+    CxImage image;
+    ASSERT_TRUE(writer.LoadPage(image)) << image.GetLastError();
+    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(writer.m_pBlock, nullptr);
+    EXPECT_EQ(writer.m_pInfoHeader, nullptr);
+    EXPECT_EQ(image.GetPixelIndexOrColour(3, 2), (uint32_t(PositionColour(3, 2).r) << 16)
+                                                     | (uint32_t(PositionColour(3, 2).g) << 8) | PositionColour(3, 2).b);
+    // Setting a resolution afterwards touches no freed header.
+    writer.SetDpiX(200);
+    CxImage again;
+    EXPECT_FALSE(writer.LoadPage(again));
+    EXPECT_EQ(releases, 1);
+
+    // A whole page written through the writer, the way the session drives it.
+    std::vector<uint8_t> second = SmallPage();
+    ConfigureWith(writer, second, 8, 6, 24, 0, 4);  // PNG
+    int pngReleases = 0;
+    writer.SetPageRelease([&] { ++pngReleases; });
+    char path[] = "/tmp/tess-release-XXXXXX.png";
+    const int fd = mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(writer.Write(path), 1);
+    EXPECT_EQ(pngReleases, 1);
+    unlink(path);
+}
+
 TEST(ImageWriterReduce, PalettesHoldTwoSixteenOrTwoHundredFiftySixColours)
 {
     // A rich colour page: far more colours than any palette holds.

@@ -215,6 +215,13 @@ TEST(PdfRenderOptions, ResolutionZoomAndRefusals)
     EXPECT_EQ(doc.m_nBitmapWidth, 1530);
     EXPECT_EQ(doc.m_nBitmapHeight, 1980);
 
+    // A released page image is gone until the next render.
+    EXPECT_NE(doc.GetBmpImage(size), nullptr);
+    doc.ReleaseBmpImage();
+    EXPECT_EQ(doc.GetBmpImage(size), nullptr);
+    ASSERT_EQ(doc.RenderPage(1), 1);
+    EXPECT_NE(doc.GetBmpImage(size), nullptr);
+
     EXPECT_EQ(doc.Close(), 1);
     EXPECT_EQ(doc.Close(), 1);
     EXPECT_EQ(doc.GetBmpImage(size), nullptr);
