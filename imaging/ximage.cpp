@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 using imaging::BitmapFileHeader;
 using imaging::BitmapInfoHeader;
@@ -123,12 +125,24 @@ bool CxImage::CreateFromDib(const BitmapInfoHeader* header, int64_t size)
         SetLastError("bitmap data shorter than its header says");
         return false;
     }
-    if (!Create(h.biWidth, h.biHeight, 24))
+    // The rows are copied as they stand, padding included, in the one pass that allocates them:
+    // a zero fill first would touch every byte twice.
+    const uint8_t* rows = reinterpret_cast<const uint8_t*>(header) + sizeof h;
+    try {
+        m_pixels.assign(rows, rows + rowsSize);
+    } catch (const std::bad_alloc&) {
+        SetLastError("not enough memory for the picture");
         return false;
+    } catch (const std::length_error&) {
+        SetLastError("not enough memory for the picture");
+        return false;
+    }
+    m_width = h.biWidth;
+    m_height = h.biHeight;
+    m_bpp = 24;
+    m_stride = imaging::DibStride(h.biWidth, 24);
     m_dpiX = DpiFromPelsPerMetre(h.biXPelsPerMeter);
     m_dpiY = DpiFromPelsPerMetre(h.biYPelsPerMeter);
-    std::memcpy(m_pixels.data(), reinterpret_cast<const uint8_t*>(header) + sizeof h,
-                static_cast<size_t>(rowsSize));
     return true;
 }
 
