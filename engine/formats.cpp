@@ -1,6 +1,6 @@
 #include "pdfconv.h"
 
-#include <cstring>
+#include <cstdio>
 
 extern "C" {
 
@@ -18,7 +18,8 @@ void GetFormatExtension(int code, char* destination)
         return;
     if (code < PCFMT_FIRST || code > PCFMT_LAST)
         code = PCFMT_BMP;
-    std::strcpy(destination, FormatExtensionTable[code]);  // longest entry is 5 + NUL
+    // The destination holds at least 6 bytes: the longest extension and its NUL.
+    std::snprintf(destination, 6, "%s", FormatExtensionTable[code]);
 }
 
 }  // extern "C"

@@ -197,13 +197,20 @@ bool IsTiff(const std::vector<uint8_t>& data)
     return little || big;
 }
 
+// Fills one of the library's fixed-size name fields, never past its end.
+template <size_t N>
+void SetField(char (&field)[N], const char* text)
+{
+    std::snprintf(field, N, "%s", text);
+}
+
 // Reads the TIFF as a TIFF only, whatever its bytes look like, and keeps its first page.
 ImagePtr ReadTiff(const std::vector<uint8_t>& data)
 {
     ImageInfoPtr info(CloneImageInfo(nullptr));
     if (!info)
         return nullptr;
-    std::strcpy(info->magick, "TIFF");
+    SetField(info->magick, "TIFF");
     info->affirm = MagickTrue;
     Exception exception;
     ImagePtr image(BlobToImage(info.get(), data.data(), data.size(), exception.get()));
@@ -280,11 +287,11 @@ bool EncodeWithCoder(const OutputType& type, const ConvertRequest& request, bool
 
     // The coder is named outright, and the only file name the library sees is our fixed "page",
     // so nothing in the user's path can pick another coder, a pipe or a numbered file.
-    std::strcpy(info->magick, type.coder);
+    SetField(info->magick, type.coder);
     info->affirm = MagickTrue;
     info->adjoin = MagickFalse;
-    std::strcpy(image->magick, type.coder);
-    std::strcpy(image->filename, "page");
+    SetField(image->magick, type.coder);
+    SetField(image->filename, "page");
 
     // Written through a file: the library's blob and stream paths share their state with the
     // inner encoders of some coders (PostScript with Fax compression), which then corrupt memory.

@@ -1,5 +1,6 @@
 // The job with the real engine on the fixture PDFs.
 #include "job_test_support.h"
+#include "run_program.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -40,18 +41,14 @@ struct SpyEngine : CFlatEngine {
 // Number of pages (directories) tiffinfo reads in a TIFF file; -1 without tiffinfo.
 int TiffPages(const std::string& path)
 {
-    const std::string command = "tiffinfo '" + path + "' 2>/dev/null";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    const testsupport::ProgramResult r = testsupport::RunProgram({"tiffinfo", path});
+    if (r.status != 0)
         return -1;
     int pages = 0;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-        if (std::string(line).find("TIFF Directory at offset") != std::string::npos)
-            ++pages;
-    }
-    const int status = pclose(pipe);
-    return status == 0 ? pages : -1;
+    for (size_t at = r.out.find("TIFF Directory at offset"); at != std::string::npos;
+         at = r.out.find("TIFF Directory at offset", at + 1))
+        ++pages;
+    return pages;
 }
 
 class JobEngineTest : public ::testing::Test {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-using readers::Command;
+using readers::PnmTool;
+using readers::ReaderCommand;
 using readers::Decoded;
 using testkit::MakePageImage;
 using testkit::Rgb;
@@ -97,25 +98,25 @@ int WritePage(std::vector<uint8_t>& page, int width, int height, int format, con
 struct Format {
     int code;
     const char* extension;
-    const char* reader;  // prints PNM; F stands for the file
+    ReaderCommand reader;  // none for SKA
 };
 
 const Format kFormats[] = {
-    {1, "bmp", "bmptopnm F"},
-    {2, "gif", "giftopnm F"},
-    {3, "jpg", "jpegtopnm F"},
-    {4, "png", "pngtopnm F"},
-    {5, "ico", "gm convert ico:F ppm:-"},
-    {7, "tga", "tgatoppm F"},
-    {8, "pcx", "pcxtoppm F"},
-    {9, "wbmp", "wbmptopbm F"},
-    {11, "jp2", "opj_decompress -i F -o F.pnm >/dev/null && cat F.pnm"},
-    {12, "j2k", "opj_decompress -i F -o F.pnm >/dev/null && cat F.pnm"},
-    {13, "pgx", "opj_compress -n 1 -i F -o F.j2k >/dev/null && opj_decompress -i F.j2k -o F.pgm >/dev/null && cat F.pgm"},
-    {14, "pnm", "pamtopnm F"},
-    {15, "ras", "rasttopnm F"},
-    {16, "jbg", "jbgtopbm F"},
-    {18, "ska", nullptr},
+    {1, "bmp", PnmTool("bmptopnm")},
+    {2, "gif", PnmTool("giftopnm")},
+    {3, "jpg", PnmTool("jpegtopnm")},
+    {4, "png", PnmTool("pngtopnm")},
+    {5, "ico", ReaderCommand{{{"gm", "convert", "ico:{}", "ppm:-"}}, ""}},
+    {7, "tga", PnmTool("tgatoppm")},
+    {8, "pcx", PnmTool("pcxtoppm")},
+    {9, "wbmp", PnmTool("wbmptopbm")},
+    {11, "jp2", ReaderCommand{{{"opj_decompress", "-i", "{}", "-o", "{}.pnm"}}, "{}.pnm"}},
+    {12, "j2k", ReaderCommand{{{"opj_decompress", "-i", "{}", "-o", "{}.pnm"}}, "{}.pnm"}},
+    {13, "pgx", ReaderCommand{{{"opj_compress", "-n", "1", "-i", "{}", "-o", "{}.j2k"}, {"opj_decompress", "-i", "{}.j2k", "-o", "{}.pgm"}}, "{}.pgm"}},
+    {14, "pnm", PnmTool("pamtopnm")},
+    {15, "ras", PnmTool("rasttopnm")},
+    {16, "jbg", PnmTool("jbgtopbm")},
+    {18, "ska", {}},
 };
 
 const Format& FormatOf(int code)
@@ -158,9 +159,9 @@ Decoded ReadSka(const std::string& file)
 Decoded ReadBack(int code, const std::string& file)
 {
     const Format& f = FormatOf(code);
-    if (f.reader == nullptr)
+    if (f.reader.programs.empty())
         return ReadSka(file);
-    return readers::DecodeWith(Command(f.reader, file));
+    return readers::DecodeWith(f.reader, file);
 }
 
 #define REQUIRE_ALL_READERS()                                                                       \
@@ -313,7 +314,7 @@ TEST(KitWriters, GifCompressionCodesDecodeToTheSamePixels)
         s.compression = codes[i];
         ASSERT_EQ(WritePage(page, kWidth, kHeight, 2, file, s), 1);
         sizes[i] = readers::ReadFile(file).size();
-        const Decoded d = readers::DecodeWith(Command("giftopnm F", file));
+        const Decoded d = readers::DecodeWith(PnmTool("giftopnm"), file);
         ASSERT_TRUE(d.ok);
         if (i == 0)
             reference = d.rgb;

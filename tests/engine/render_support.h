@@ -2,6 +2,8 @@
 #ifndef TESSALINE_TESTS_RENDER_SUPPORT_H
 #define TESSALINE_TESTS_RENDER_SUPPORT_H
 
+#include "run_program.h"
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -9,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
 
-extern char** environ;
 
 namespace render_test {
 
@@ -105,17 +104,7 @@ struct Ppm {
 // Runs a program found on PATH with its arguments, no shell; its exit status, or -1.
 inline int RunProgram(const std::vector<std::string>& argv)
 {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return testsupport::RunProgram(argv).status;
 }
 
 } // namespace render_test

@@ -1,11 +1,13 @@
 #include "conversion_session.h"
 #include "pdf_document.h"
 #include "pdfconv.h"
+#include "run_program.h"
 #include "session_support.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -83,8 +85,8 @@ TEST(SessionNames, OutputPathTable)
     };
     for (const Case& c : cases) {
         CConversionSession s;
-        std::strcpy(s.m_szOutputFolder, "/docs/");
-        std::strcpy(s.m_szBaseName, "a");
+        std::snprintf(s.m_szOutputFolder, sizeof s.m_szOutputFolder, "%s", "/docs/");
+        std::snprintf(s.m_szBaseName, sizeof s.m_szBaseName, "%s", "a");
         s.SetFormat(c.format);
         s.SetMultipage(c.multipage);
         char path[CConversionSession::kPathSize];
@@ -98,8 +100,8 @@ TEST(SessionNames, PathsLongerThan259AreRefusedWithoutOverrun)
 {
     CConversionSession s;
     const std::string folder = "/" + std::string(240, 'f') + "/";  // 242 characters
-    std::strcpy(s.m_szOutputFolder, folder.c_str());
-    std::strcpy(s.m_szBaseName, "base");
+    std::snprintf(s.m_szOutputFolder, sizeof s.m_szOutputFolder, "%s", folder.c_str());
+    std::snprintf(s.m_szBaseName, sizeof s.m_szBaseName, "%s", "base");
     char path[CConversionSession::kPathSize + 16];
     std::memset(path, 'Z', sizeof path);
     // 242 + "base00001.tif" = 255: fits.
@@ -206,9 +208,11 @@ TEST(SessionOpen, PasswordIsCutTo127Characters)
     TempFolder tmp;
     const std::string password(127, 'k');
     const std::string encrypted = tmp.Path("long.pdf");
-    const std::string command = "qpdf --encrypt '" + password + "' owner 256 -- '" +
-                                Fixture("text.pdf") + "' '" + encrypted + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "qpdf is needed: " << command;
+    ASSERT_EQ(testsupport::RunProgram({"qpdf", "--encrypt", password, "owner", "256", "--", Fixture("text.pdf"),
+                                       encrypted})
+                  .status,
+              0)
+        << "qpdf is needed";
     const std::string longer = password + std::string(200, 'z');
     OpenHandle cut(encrypted, nullptr, longer.c_str());
     EXPECT_GT(cut.handle, 0);

@@ -2,16 +2,13 @@
 // and checked with libtiff's own tools.
 #include "image_writer.h"
 #include "page_image_builder.h"
+#include "run_program.h"
 #include "session_support.h"
 #include "ximatif.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +20,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -140,31 +136,15 @@ struct ToolResult {
     int status = -1;
     std::string errors;
 };
-ToolResult RunTiffinfo(const std::string& path, const std::string& scratch)
+ToolResult RunTiffinfo(const std::string& path)
 {
-    const std::string errPath = scratch + "/tiffinfo.err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string a0 = "tiffinfo", a1 = "-D", a2 = path;
-    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
-    ToolResult result;
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "tiffinfo", &actions, nullptr, argv, environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            result.status = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(errPath);
-    result.errors.assign(std::istreambuf_iterator<char>(in), {});
-    return result;
+    const testsupport::ProgramResult r = testsupport::RunProgram({"tiffinfo", "-D", path});
+    return {r.status, r.err};
 }
 
-void ExpectTiffinfoClean(const std::string& path, const std::string& scratch, const std::string& label)
+void ExpectTiffinfoClean(const std::string& path, const std::string& label)
 {
-    const ToolResult r = RunTiffinfo(path, scratch);
+    const ToolResult r = RunTiffinfo(path);
     EXPECT_EQ(r.status, 0) << label << ": tiffinfo missing or failed";
     EXPECT_EQ(r.errors, "") << label;
 }
@@ -284,7 +264,7 @@ TEST(TiffWriter, DepthByCompressionTable)
         ASSERT_EQ(raster.height, static_cast<uint32_t>(kPageH)) << label;
         ExpectColours(raster, c, label);
         t.reset();
-        ExpectTiffinfoClean(path, dir.Path(), label);
+        ExpectTiffinfoClean(path, label);
     }
 }
 
@@ -454,7 +434,7 @@ TEST(TiffWriter, MultipageFileNumbersItsPages)
         EXPECT_TRUE(Near(raster.At(30, 1), kWhite, 6)) << n;
     }
     t.reset();
-    ExpectTiffinfoClean(path, dir.Path(), "three pages");
+    ExpectTiffinfoClean(path, "three pages");
 }
 
 TEST(TiffWriter, SinglePageHasNoPageTags)
@@ -502,7 +482,7 @@ TEST(TiffWriter, PlatesAreBilevelLzwAndShiftOnlyWhenNoComponentIsNegative)
         EXPECT_TRUE(Near(raster.At(9, 1), c.strokesStay ? kBlack : kWhite, 0)) << label;
         EXPECT_TRUE(Near(raster.At(30, 1), kWhite, 0)) << label;
         t.reset();
-        ExpectTiffinfoClean(path, dir.Path(), label);
+        ExpectTiffinfoClean(path, label);
     }
 }
 
@@ -586,7 +566,7 @@ TEST(TiffWriter, MultipageFileWithoutPagesIsNotLeftBehind)
     ASSERT_TRUE(t);
     EXPECT_EQ(TIFFNumberOfDirectories(t.get()), 1);
     t.reset();
-    ExpectTiffinfoClean(path, dir.Path(), "after a broken first page");
+    ExpectTiffinfoClean(path, "after a broken first page");
 }
 
 // A 24-bit picture of 8 x 8 in one colour.
@@ -649,7 +629,7 @@ TEST(TiffEncoder, FailuresKeepTheirTextAndAFailedPageLeavesTheFileGoing)
         EXPECT_TRUE(Near(raster.At(3, 3), colours[n - 1], 0)) << n;
     }
     t.reset();
-    ExpectTiffinfoClean(path, dir.Path(), "page after a failed page");
+    ExpectTiffinfoClean(path, "page after a failed page");
 
     // A stream that cannot be started on the file.
     const std::string readOnly = dir.Path("read-only.tif");
@@ -675,7 +655,7 @@ TEST(TiffEncoder, FailedSinglePageFileIsRemoved)
 
     picture.SetCodecOption(COMPRESSION_PACKBITS, CxImage::FORMAT_TIF);
     EXPECT_TRUE(SaveTiffFile(picture, path.c_str()));
-    ExpectTiffinfoClean(path, dir.Path(), "PackBits colour");
+    ExpectTiffinfoClean(path, "PackBits colour");
 }
 
 }  // namespace

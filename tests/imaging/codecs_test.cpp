@@ -11,7 +11,8 @@
 namespace {
 
 using imaging::RGBQuad;
-using readers::Command;
+using readers::PnmTool;
+using readers::ReaderCommand;
 using readers::Decoded;
 
 // BilevelInverted: white is entry 0, black entry 1, the reverse of the standard palette.
@@ -105,13 +106,17 @@ std::vector<uint8_t> ExpectedRgb(const CxImage& p)
 struct LosslessCase {
     int format;
     const char* extension;
-    const char* reader;  // prints PNM; F is the file
+    ReaderCommand reader;
     std::vector<Kind> kinds;
     uint32_t option = 0;  // GIF mode
     int quality = 75;
 };
 
-const char* kOpjDecode = "opj_decompress -i F -o F.pnm >/dev/null && cat F.pnm";
+const ReaderCommand kOpjDecode = {{{"opj_decompress", "-i", "{}", "-o", "{}.pnm"}}, "{}.pnm"};
+// PGX goes through a lossless J2K first: openjpeg's decoder reads no PGX.
+const ReaderCommand kPgxDecode = {
+    {{"opj_compress", "-n", "1", "-i", "{}", "-o", "{}.j2k"}, {"opj_decompress", "-i", "{}.j2k", "-o", "{}.pgm"}},
+    "{}.pgm"};
 const std::vector<Kind> kAllKinds = {Kind::Bilevel, Kind::BilevelInverted, Kind::Colour16, Kind::Colour256, Kind::Grey256,
                                      Kind::Rgb24};
 const std::vector<Kind> kPaletteKinds = {Kind::Bilevel, Kind::BilevelInverted, Kind::Colour16, Kind::Colour256, Kind::Grey256};
@@ -121,23 +126,23 @@ TEST(KitCodecs, LosslessFormatsReadBackExactly)
     REQUIRE_TOOLS("bmptopnm", "giftopnm", "pngtopnm", "gm", "tgatoppm", "pcxtoppm", "rasttopnm",
                   "pamtopnm", "opj_decompress", "opj_compress", "jbgtopbm", "wbmptopbm");
     const std::vector<LosslessCase> cases = {
-        {CxImage::FORMAT_BMP, "bmp", "bmptopnm F", kAllKinds},
-        {CxImage::FORMAT_GIF, "gif", "giftopnm F", kPaletteKinds, 0},
-        {CxImage::FORMAT_GIF, "gif", "giftopnm F", kPaletteKinds, 1},
-        {CxImage::FORMAT_GIF, "gif", "giftopnm F", kPaletteKinds, 2},
-        {CxImage::FORMAT_PNG, "png", "pngtopnm F", kAllKinds},
-        {CxImage::FORMAT_ICO, "ico", "gm convert ico:F ppm:-", kAllKinds},
-        {CxImage::FORMAT_TGA, "tga", "tgatoppm F", kAllKinds},
-        {CxImage::FORMAT_PCX, "pcx", "pcxtoppm F", kAllKinds},
-        {CxImage::FORMAT_RAS, "ras", "rasttopnm F", kAllKinds},
-        {CxImage::FORMAT_PNM, "pnm", "pamtopnm F", kAllKinds},
+        {CxImage::FORMAT_BMP, "bmp", PnmTool("bmptopnm"), kAllKinds},
+        {CxImage::FORMAT_GIF, "gif", PnmTool("giftopnm"), kPaletteKinds, 0},
+        {CxImage::FORMAT_GIF, "gif", PnmTool("giftopnm"), kPaletteKinds, 1},
+        {CxImage::FORMAT_GIF, "gif", PnmTool("giftopnm"), kPaletteKinds, 2},
+        {CxImage::FORMAT_PNG, "png", PnmTool("pngtopnm"), kAllKinds},
+        {CxImage::FORMAT_ICO, "ico", ReaderCommand{{{"gm", "convert", "ico:{}", "ppm:-"}}, ""}, kAllKinds},
+        {CxImage::FORMAT_TGA, "tga", PnmTool("tgatoppm"), kAllKinds},
+        {CxImage::FORMAT_PCX, "pcx", PnmTool("pcxtoppm"), kAllKinds},
+        {CxImage::FORMAT_RAS, "ras", PnmTool("rasttopnm"), kAllKinds},
+        {CxImage::FORMAT_PNM, "pnm", PnmTool("pamtopnm"), kAllKinds},
         {CxImage::FORMAT_JP2, "jp2", kOpjDecode, kAllKinds, 0, 100},
         {CxImage::FORMAT_JPC, "j2k", kOpjDecode, kAllKinds, 0, 100},
         {CxImage::FORMAT_PGX, "pgx",
-         "opj_compress -n 1 -i F -o F.j2k >/dev/null && opj_decompress -i F.j2k -o F.pgm >/dev/null && cat F.pgm",
+         kPgxDecode,
          {Kind::Bilevel, Kind::BilevelInverted, Kind::Grey256}},
-        {CxImage::FORMAT_JBG, "jbg", "jbgtopbm F", {Kind::Bilevel, Kind::BilevelInverted}},
-        {CxImage::FORMAT_WBMP, "wbmp", "wbmptopbm F", {Kind::Bilevel, Kind::BilevelInverted}},
+        {CxImage::FORMAT_JBG, "jbg", PnmTool("jbgtopbm"), {Kind::Bilevel, Kind::BilevelInverted}},
+        {CxImage::FORMAT_WBMP, "wbmp", PnmTool("wbmptopbm"), {Kind::Bilevel, Kind::BilevelInverted}},
     };
     readers::TempFolder folder;
     for (const LosslessCase& c : cases)
@@ -152,7 +157,7 @@ TEST(KitCodecs, LosslessFormatsReadBackExactly)
             picture->SetJpegQuality(static_cast<uint8_t>(c.quality));
             const std::string file = folder.File("pic." + std::string(c.extension));
             ASSERT_TRUE(picture->Save(file.c_str(), c.format)) << picture->GetLastError();
-            const Decoded d = readers::DecodeWith(Command(c.reader, file));
+            const Decoded d = readers::DecodeWith(c.reader, file);
             ASSERT_TRUE(d.ok) << "the reader could not read the file";
             EXPECT_EQ(d.width, 45);
             EXPECT_EQ(d.height, 29);
@@ -189,7 +194,7 @@ TEST(KitCodecs, GifModesDecodeAlikeAndDifferInSize)
             const std::string file = folder.File("m" + std::to_string(mode) + ".gif");
             ASSERT_TRUE(picture->Save(file.c_str(), CxImage::FORMAT_GIF)) << picture->GetLastError();
             sizes[mode] = readers::ReadFile(file).size();
-            const Decoded d = readers::DecodeWith(Command("giftopnm F", file));
+            const Decoded d = readers::DecodeWith(PnmTool("giftopnm"), file);
             ASSERT_TRUE(d.ok);
             EXPECT_TRUE(d.rgb == expected);
         }
@@ -214,7 +219,7 @@ TEST(KitCodecs, JpegGreyColourAndProgressive)
         picture->SetCodecOption(CxImage::JPEG_OPTIMIZE | CxImage::JPEG_PROGRESSIVE, CxImage::FORMAT_JPG);
         const std::string file = folder.File("pic.jpg");
         ASSERT_TRUE(picture->Save(file.c_str(), CxImage::FORMAT_JPG)) << picture->GetLastError();
-        const Decoded d = readers::DecodeWith(Command("jpegtopnm F", file));
+        const Decoded d = readers::DecodeWith(PnmTool("jpegtopnm"), file);
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.width, 64);
         EXPECT_EQ(d.height, 40);
@@ -247,7 +252,7 @@ TEST(KitCodecs, Jpeg2000QualityAndTinyPages)
                 picture->SetJpegQuality(static_cast<uint8_t>(quality));
                 const std::string file = folder.File("q" + std::to_string(quality) + "." + extension);
                 ASSERT_TRUE(picture->Save(file.c_str(), format)) << picture->GetLastError();
-                const Decoded d = readers::DecodeWith(Command(kOpjDecode, file));
+                const Decoded d = readers::DecodeWith(kOpjDecode, file);
                 ASSERT_TRUE(d.ok);
                 EXPECT_EQ(d.width, side);
                 EXPECT_EQ(d.height, side);

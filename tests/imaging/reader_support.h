@@ -2,6 +2,8 @@
 // jbigkit's tools) on files the kit wrote, and parses what they print.
 #pragma once
 
+#include "run_program.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -20,39 +23,31 @@
 
 namespace readers {
 
-struct CommandResult {
-    int status = -1;
-    std::string out;
+// How an independent reader turns a file into PNM: its programs run one after
+// another (no shell); "{}" in an argument stands for the file's path. The PNM is
+// the last program's standard output, or the file named by output when set.
+struct ReaderCommand {
+    std::vector<std::vector<std::string>> programs;
+    std::string output;
 };
 
-// Runs a shell command line built by the test from fixed tool names and our own temp paths.
-inline CommandResult Run(const std::string& command)
+// A reader that prints PNM for the file given as its one argument.
+inline ReaderCommand PnmTool(const std::string& tool)
 {
-    CommandResult result;
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return {{{tool, "{}"}}, ""};
 }
 
-// A reader's command line from a pattern in which F stands for the (quoted) file.
-inline std::string Command(const std::string& pattern, const std::string& file)
+inline std::string WithFile(const std::string& pattern, const std::string& file)
 {
-    std::string out;
-    for (char c : pattern)
-        out += c == 'F' ? "'" + file + "'" : std::string(1, c);
+    std::string out = pattern;
+    for (size_t at = out.find("{}"); at != std::string::npos; at = out.find("{}", at + file.size()))
+        out.replace(at, 2, file);
     return out;
 }
 
 inline bool HaveTool(const std::string& name)
 {
-    return Run("command -v " + name).status == 0;
+    return testsupport::HaveProgram(name);
 }
 
 // The readers are test dependencies installed by scripts/install-deps.sh; missing ones fail the test.
@@ -155,13 +150,24 @@ inline Decoded ParsePnm(const std::string& data)
     return d;
 }
 
-// Decodes a file with a command that prints PNM on its standard output.
-inline Decoded DecodeWith(const std::string& command)
+// Decodes a file with a reader; an empty reader decodes nothing.
+inline Decoded DecodeWith(const ReaderCommand& reader, const std::string& file)
 {
-    const CommandResult r = Run(command);
-    if (r.status != 0)
+    std::string pnm;
+    for (const std::vector<std::string>& program : reader.programs) {
+        std::vector<std::string> argv;
+        for (const std::string& arg : program)
+            argv.push_back(WithFile(arg, file));
+        const testsupport::ProgramResult r = testsupport::RunProgram(argv);
+        if (r.status != 0)
+            return Decoded{};
+        pnm = r.out;
+    }
+    if (reader.programs.empty())
         return Decoded{};
-    return ParsePnm(r.out);
+    if (!reader.output.empty())
+        pnm = ReadFile(WithFile(reader.output, file));
+    return ParsePnm(pnm);
 }
 
 // What GraphicsMagick's identify -verbose says about a file.
@@ -180,7 +186,7 @@ struct Identity {
 inline Identity Identify(const std::string& path)
 {
     Identity id;
-    const CommandResult r = Run("gm identify -verbose '" + path + "'");
+    const testsupport::ProgramResult r = testsupport::RunProgram({"gm", "identify", "-verbose", path});
     if (r.status != 0)
         return id;
     id.text = r.out;
@@ -224,8 +230,9 @@ public:
     }
     ~TempFolder()
     {
+        std::error_code ignored;
         if (m_path != "/tmp")
-            Run("rm -rf '" + m_path + "'");
+            std::filesystem::remove_all(m_path, ignored);
     }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
     const std::string& Path() const { return m_path; }

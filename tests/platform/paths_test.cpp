@@ -1,6 +1,7 @@
 #include "paths.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -61,7 +62,9 @@ TEST(Paths, FilesFoldersAndTempFiles)
     char after[4096];
     ASSERT_TRUE(getcwd(after, sizeof after));
     EXPECT_STREQ(cwd, after);
-    std::system(("rm -rf '" + path + "' '" + path + ".d'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    std::filesystem::remove_all(path + ".d", ignored);
 }
 
 TEST(Paths, ProgramFolderEndsWithSlash)

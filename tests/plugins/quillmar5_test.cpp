@@ -2,6 +2,7 @@
 // written from a fixture page and recognised by independent readers; its options applied; plain
 // output paths; failures that leave nothing behind.
 #include "pdfconv.h"
+#include "run_program.h"
 #include "session_support.h"
 
 #include <dlfcn.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,26 +26,40 @@ namespace fs = std::filesystem;
 using session_test::Fixture;
 using session_test::TempFolder;
 
-// Output of a shell command line built by the test from its own paths.
-std::string RunCommand(const std::string& command)
+// What a reader prints, its standard output followed by its errors.
+std::string ReaderOutput(const std::vector<std::string>& argv)
 {
-    std::string out;
-    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
+    const testsupport::ProgramResult r = testsupport::RunProgram(argv);
+    return r.out + r.err;
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Tiffinfo(const std::string& path) { return ReaderOutput({"tiffinfo", path}); }
+std::string FileType(const std::string& path) { return ReaderOutput({"file", "-b", path}); }
+std::string GmIdentify(const std::string& path) { return ReaderOutput({"gm", "identify", path}); }
+std::string GmIdentifyPict(const std::string& path) { return ReaderOutput({"gm", "identify", "PICT:" + path}); }
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// netpbm's Palm reader decodes the file; pnmfile describes the picture it gave.
+std::string PalmDescription(const std::string& path)
+{
+    const testsupport::ProgramResult decoded = testsupport::RunProgram({"palmtopnm", path});
+    if (decoded.status != 0)
+        return decoded.err;
+    TempFolder scratch;
+    const std::string pnm = scratch.Path("decoded.pnm");
+    std::ofstream(pnm, std::ios::binary) << decoded.out;
+    return ReaderOutput({"pnmfile", pnm});
+}
 
 void ExpectReadersPresent()
 {
     for (const char* tool : {"gm", "file", "gs", "palmtopnm", "pnmfile", "tiffinfo"})
-        ASSERT_NE(RunCommand(std::string("command -v ") + tool), "") << tool << " is needed to read the outputs";
+        ASSERT_TRUE(testsupport::HaveProgram(tool)) << tool << " is needed to read the outputs";
 }
 
 // How an independent reader recognises a type.
@@ -122,11 +138,11 @@ std::string Identify(Reader reader, int format, const std::string& path, const T
     case Reader::kGm: {
         const std::string copy = scratch.Path("probe");
         fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
-        return RunCommand("gm identify " + Quoted(copy));
+        return GmIdentify(copy);
     }
-    case Reader::kGmAs: return RunCommand(std::string("gm identify ") + GmName(format) + ":" + Quoted(path));
-    case Reader::kFile: return RunCommand("file -b " + Quoted(path));
-    case Reader::kPalmtopnm: return RunCommand("palmtopnm " + Quoted(path) + " | pnmfile");
+    case Reader::kGmAs: return ReaderOutput({"gm", "identify", std::string(GmName(format)) + ":" + path});
+    case Reader::kFile: return FileType(path);
+    case Reader::kPalmtopnm: return PalmDescription(path);
     }
     return {};
 }
@@ -238,30 +254,28 @@ TEST_F(Quillmar5Entry, OptionsReachTheFormatsThatHaveThem)
     struct Case {
         std::vector<std::string> options;
         const char* name;
-        std::string command;  // run on the output; {} stands for its path
+        std::string (*read)(const std::string& path);
         const char* expect;
     };
     const Case cases[] = {
-        {{"-compress", "Group4", "-quality", "75"}, "g4.ptif", "tiffinfo {}", "CCITT Group 4"},
-        {{"-compress", "Zip", "-quality", "75"}, "zip.ptif", "tiffinfo {}", "AdobeDeflate"},
-        {{"-compress", "LZW", "-density", "300x300", "-quality", "75"}, "lzw.ps2", "cat {}", "/LZWDecode"},
-        {{"-compress", "Zip", "-density", "300x300", "-quality", "75"}, "zip.eps3", "cat {}", "/FlateDecode"},
+        {{"-compress", "Group4", "-quality", "75"}, "g4.ptif", Tiffinfo, "CCITT Group 4"},
+        {{"-compress", "Zip", "-quality", "75"}, "zip.ptif", Tiffinfo, "AdobeDeflate"},
+        {{"-compress", "LZW", "-density", "300x300", "-quality", "75"}, "lzw.ps2", Contents, "/LZWDecode"},
+        {{"-compress", "Zip", "-density", "300x300", "-quality", "75"}, "zip.eps3", Contents, "/FlateDecode"},
         // 612 x 792 pixels at 300 dpi are 147 x 190 points.
-        {{"-compress", "None", "-density", "300x300", "-quality", "75"}, "dpi.ps3", "cat {}", "%%BoundingBox: 0 0 147 190"},
-        {{"-density", "150x300", "-quality", "75"}, "dpi.ps", "cat {}", "%%BoundingBox: 0 0 294 190"},
-        {{"-compress", "JPEG", "-quality", "75"}, "jpeg.mng", "gm identify {}", " MNG 612x792"},
-        {{"-compress", "RLE", "-quality", "75"}, "rle.palm", "palmtopnm {} | pnmfile", "612 by 792"},
-        {{"-compress", "Fax", "-quality", "75"}, "fax.palm", "palmtopnm {} | pnmfile", "612 by 792"},
+        {{"-compress", "None", "-density", "300x300", "-quality", "75"}, "dpi.ps3", Contents, "%%BoundingBox: 0 0 147 190"},
+        {{"-density", "150x300", "-quality", "75"}, "dpi.ps", Contents, "%%BoundingBox: 0 0 294 190"},
+        {{"-compress", "JPEG", "-quality", "75"}, "jpeg.mng", GmIdentify, " MNG 612x792"},
+        {{"-compress", "RLE", "-quality", "75"}, "rle.palm", PalmDescription, "612 by 792"},
+        {{"-compress", "Fax", "-quality", "75"}, "fax.palm", PalmDescription, "612 by 792"},
         // GraphicsMagick's PICT writer crashes on JPEG; the page is still written.
-        {{"-compress", "JPEG", "-quality", "75"}, "jpeg.pict", "gm identify PICT:{}", " PICT 612x792"},
+        {{"-compress", "JPEG", "-quality", "75"}, "jpeg.pict", GmIdentifyPict, " PICT 612x792"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = m_out.Path(c.name);
         ASSERT_EQ(Convert(c.options, path), 0);
-        std::string command = c.command;
-        command.replace(command.find("{}"), 2, Quoted(path));
-        const std::string seen = RunCommand(command);
+        const std::string seen = c.read(path);
         EXPECT_NE(seen.find(c.expect), std::string::npos) << seen.substr(0, 2000);
     }
 
@@ -269,7 +283,7 @@ TEST_F(Quillmar5Entry, OptionsReachTheFormatsThatHaveThem)
     for (const char* name : {"bilevel.ps3", "bilevel.eps3"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(Convert({"-compress", "JPEG", "-density", "72x72", "-quality", "75"}, m_out.Path(name), true), 0);
-        const std::string seen = RunCommand("gm identify " + Quoted(m_out.Path(name)));
+        const std::string seen = GmIdentify(m_out.Path(name));
         EXPECT_NE(seen.find(" PS 612x792"), std::string::npos) << seen.substr(0, 2000);
     }
 
@@ -293,8 +307,8 @@ TEST_F(Quillmar5Entry, OutputPathIsAPlainPath)
     for (size_t i = 0; i < results.size(); ++i)
         EXPECT_EQ(results[i], 0) << names[i];
     EXPECT_EQ(m_out.Listing(), "%d.ppm PICT:page%d.ps a:b|c%d[0].pcl |touch pwned|.ps");
-    EXPECT_NE(RunCommand("file -b " + Quoted(m_out.Path("PICT:page%d.ps"))).find("PostScript"), std::string::npos);
-    EXPECT_NE(RunCommand("file -b " + Quoted(m_out.Path("a:b|c%d[0].pcl"))).find("HP PCL"), std::string::npos);
+    EXPECT_NE(FileType(m_out.Path("PICT:page%d.ps")).find("PostScript"), std::string::npos);
+    EXPECT_NE(FileType(m_out.Path("a:b|c%d[0].pcl")).find("HP PCL"), std::string::npos);
 
     // Through the engine, with an absolute path.
     TempFolder out;
@@ -309,7 +323,7 @@ TEST_F(Quillmar5Entry, OutputPathIsAPlainPath)
     PdfConv_Close(handle);
     PdfConv_FreeExternalEngine();
     EXPECT_EQ(out.Listing(), "ps:x|y%d.sun");
-    EXPECT_NE(RunCommand("file -b " + Quoted(out.Path("ps:x|y%d.sun"))).find("Sun raster"), std::string::npos);
+    EXPECT_NE(FileType(out.Path("ps:x|y%d.sun")).find("Sun raster"), std::string::npos);
 }
 
 TEST_F(Quillmar5Entry, FailuresReportAndLeaveNothing)

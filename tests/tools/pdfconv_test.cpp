@@ -1,4 +1,5 @@
 // End to end through the built pdfconv driver, read back with tiffinfo.
+#include "run_program.h"
 #include "session_support.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,33 +26,8 @@ struct Result {
 // Runs a program (looked up on PATH) and collects its standard output.
 Result Run(const std::vector<std::string>& args)
 {
-    Result r;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return r;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        r.out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    if (spawned != 0)
-        return r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
+    const testsupport::ProgramResult r = testsupport::RunProgram(args);
+    return {r.status, r.out};
 }
 
 Result Pdfconv(std::vector<std::string> args)
