@@ -44,21 +44,15 @@ class ExternalEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* old = std::getenv("TMPDIR");
-        if (old)
-            m_oldTmpdir = old;
         std::filesystem::create_directory(m_folder.Path("tmp"));
         std::filesystem::create_directory(m_folder.Path("out"));
-        setenv("TMPDIR", m_folder.Path("tmp").c_str(), 1);
+        m_tmpdir.emplace(m_folder.Path("tmp"));
     }
     void TearDown() override
     {
         PdfConv_FreeExternalEngine();
         SetExternalEngineFolderForTesting(nullptr);
-        if (m_oldTmpdir)
-            setenv("TMPDIR", m_oldTmpdir->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        m_tmpdir.reset();
     }
 
     int Load(const std::string& folder)
@@ -100,7 +94,7 @@ protected:
 
 private:
     TempFolder m_folder;
-    std::optional<std::string> m_oldTmpdir;
+    std::optional<session_test::ScopedTmpdir> m_tmpdir;
 };
 
 TEST_F(ExternalEngine, CommandLinesAsBuiltForEachFormat)

@@ -1,6 +1,7 @@
 // The page image writer: depth rules, setters, loading, reduction, rotation, spill of large pages.
 #include "image_writer.h"
 #include "page_image_builder.h"
+#include "session_support.h"
 #include "ximage.h"
 
 #include <gtest/gtest.h>
@@ -52,31 +53,11 @@ std::set<std::string> FilesIn(const std::string& folder)
 // Points TMPDIR at a fresh folder for the length of a test.
 class ScratchTemp {
 public:
-    ScratchTemp()
-    {
-        char pattern[] = "/tmp/kit_writer_XXXXXX";
-        m_folder = mkdtemp(pattern);
-        const char* old = std::getenv("TMPDIR");
-        m_hadOld = old != nullptr;
-        if (old)
-            m_old = old;
-        setenv("TMPDIR", m_folder.c_str(), 1);
-    }
-    ~ScratchTemp()
-    {
-        for (const std::string& name : FilesIn(m_folder))
-            unlink((m_folder + "/" + name).c_str());
-        rmdir(m_folder.c_str());
-        if (m_hadOld)
-            setenv("TMPDIR", m_old.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    const std::string& Folder() const { return m_folder; }
+    std::string Folder() const { return m_folder.Path(); }
 
 private:
-    std::string m_folder, m_old;
-    bool m_hadOld = false;
+    session_test::TempFolder m_folder;
+    session_test::ScopedTmpdir m_tmpdir{m_folder.Path()};
 };
 
 }  // namespace
