@@ -30,7 +30,7 @@ bool EncodeBmp(const CxImage& picture, FILE* file, std::string& error)
     out.Le32(static_cast<uint32_t>(offset));
 
     WriteInfoHeader(out, picture, picture.GetHeight(), static_cast<uint32_t>(imageBytes),
-                    PixelsPerMetre(picture.GetXDPI()), PixelsPerMetre(picture.GetYDPI()));
+                    PelsPerMetre(picture.GetXDPI()), PelsPerMetre(picture.GetYDPI()));
     WritePaletteQuads(out, picture, colours);
     if (picture.GetStride() == stride) {
         out.Bytes(picture.GetBits(), static_cast<size_t>(imageBytes));

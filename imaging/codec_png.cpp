@@ -67,8 +67,8 @@ bool Compress(const CxImage& picture, FILE* file, PngErrors& errors,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colourType == PNG_COLOR_TYPE_PALETTE)
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    png_set_pHYs(png, info, static_cast<png_uint_32>(PixelsPerMetre(picture.GetXDPI())),
-                 static_cast<png_uint_32>(PixelsPerMetre(picture.GetYDPI())), PNG_RESOLUTION_METER);
+    png_set_pHYs(png, info, static_cast<png_uint_32>(PelsPerMetre(picture.GetXDPI())),
+                 static_cast<png_uint_32>(PelsPerMetre(picture.GetYDPI())), PNG_RESOLUTION_METER);
     png_set_compression_level(png, 2);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);

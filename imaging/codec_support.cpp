@@ -1,6 +1,5 @@
 #include "codec_support.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace imaging {
@@ -212,11 +211,6 @@ void WritePaletteQuads(FileSink& out, const CxImage& picture, int count)
         const uint8_t entry[4] = {q.rgbBlue, q.rgbGreen, q.rgbRed, 0};
         out.Bytes(entry, 4);
     }
-}
-
-int32_t PixelsPerMetre(int dpi)
-{
-    return static_cast<int32_t>(std::floor(dpi * 39.37007874015748 + 0.5));
 }
 
 bool CheckPicture(const CxImage& picture, std::string& error)

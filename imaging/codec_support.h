@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ximage.h"
+#include "ximage_pixels.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -70,9 +71,6 @@ void WriteInfoHeader(FileSink& out, const CxImage& picture, int32_t height, uint
 
 // count palette entries as blue, green, red, 0.
 void WritePaletteQuads(FileSink& out, const CxImage& picture, int count);
-
-// Resolution in pixels per metre, rounded.
-int32_t PixelsPerMetre(int dpi);
 
 // Fills error and returns false when the picture is empty or of an unsupported depth.
 bool CheckPicture(const CxImage& picture, std::string& error);
