@@ -5,7 +5,6 @@
 #include "paths.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 std::string CPathHelper::GetFileBesideProgram(const std::string& name) const
@@ -19,12 +18,10 @@ std::string CPathHelper::GetFileBesideProgram(const std::string& name) const
 
 void CPathHelper::CreateFolders(const std::string& path) const
 {
-    if (path.empty() || path.size() >= kMaxPath)
+    if (path.size() >= kMaxPath)
         return;
-    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        if (slash > 0)
-            mkdir(path.substr(0, slash).c_str(), 0777);
-    }
+    // What follows the last '/' is a file name, not a folder.
+    platform::CreateFolderTree(platform::SplitPath(path).folder);
 }
 
 bool CPathHelper::FileExists(const std::string& path) const
