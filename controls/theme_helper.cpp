@@ -4,28 +4,18 @@ CThemeHelper::CThemeHelper() : m_library(platform::LoadThemeLibrary()) {}
 
 CThemeHelper::~CThemeHelper() = default;
 
-template <typename Fn>
-Fn CThemeHelper::GetProc(Fn platform::ThemeLibrary::*entry, Fn fallback) const
-{
-    if (m_library && (*m_library).*entry)
-        return (*m_library).*entry;
-    return fallback;
-}
-
 platform::ThemeData* CThemeHelper::OpenThemeData(QWidget* widget, const QString& classList)
 {
-    auto fn = GetProc(&platform::ThemeLibrary::openThemeData,
-                      decltype(platform::ThemeLibrary::openThemeData)(
-                          [](QWidget*, const QString&) -> platform::ThemeData* { return nullptr; }));
-    return fn(widget, classList);
+    if (m_library && m_library->openThemeData)
+        return m_library->openThemeData(widget, classList);
+    return nullptr;
 }
 
 long CThemeHelper::CloseThemeData(platform::ThemeData* theme)
 {
-    auto fn = GetProc(&platform::ThemeLibrary::closeThemeData,
-                      decltype(platform::ThemeLibrary::closeThemeData)(
-                          [](platform::ThemeData*) { return platform::kThemeFail; }));
-    return fn(theme);
+    if (m_library && m_library->closeThemeData)
+        return m_library->closeThemeData(theme);
+    return platform::kThemeFail;
 }
 
 long CThemeHelper::DrawThemeBackground(platform::ThemeData* theme, QWidget* widget, QPainter* painter, int part,
@@ -33,17 +23,12 @@ long CThemeHelper::DrawThemeBackground(platform::ThemeData* theme, QWidget* widg
 {
     if (m_library && m_library->drawThemeParentBackground && widget)
         m_library->drawThemeParentBackground(widget, painter, rect);
-    auto fn = GetProc(&platform::ThemeLibrary::drawThemeBackground,
-                      decltype(platform::ThemeLibrary::drawThemeBackground)(
-                          [](platform::ThemeData*, QPainter*, int, int, const QRect&, const QRect*) {
-                              return platform::kThemeFail;
-                          }));
-    return fn(theme, painter, part, state, rect, clip);
+    if (m_library && m_library->drawThemeBackground)
+        return m_library->drawThemeBackground(theme, painter, part, state, rect, clip);
+    return platform::kThemeFail;
 }
 
 bool CThemeHelper::IsAppThemed()
 {
-    auto fn = GetProc(&platform::ThemeLibrary::isAppThemed,
-                      decltype(platform::ThemeLibrary::isAppThemed)([] { return false; }));
-    return fn();
+    return m_library && m_library->isAppThemed && m_library->isAppThemed();
 }

@@ -25,8 +25,5 @@ public:
     bool IsAppThemed();  // fallback false
 
 private:
-    template <typename Fn>
-    Fn GetProc(Fn platform::ThemeLibrary::*entry, Fn fallback) const;
-
     std::shared_ptr<const platform::ThemeLibrary> m_library;
 };
