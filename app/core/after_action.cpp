@@ -20,11 +20,18 @@ Hooks& TheHooks()
     return hooks;
 }
 
+// A copy taken under the lock, so that the hook runs without holding it.
+template <typename Hook>
+Hook Snapshot(const Hook& hook)
+{
+    std::lock_guard<std::mutex> guard(TheHooks().lock);
+    return hook;
+}
+
 platform::PowerActions& Power()
 {
-    auto& h = TheHooks();
-    std::lock_guard<std::mutex> guard(h.lock);
-    return h.power ? *h.power : platform::SystemPowerActions();
+    platform::PowerActions* power = Snapshot(TheHooks().power);
+    return power ? *power : platform::SystemPowerActions();
 }
 
 }  // namespace
@@ -92,25 +99,14 @@ void PerformAfterAction(int code, const std::string& folder)
     case kAfterLogOff:
         LogOffUser();
         break;
-    case kAfterExitProgram: {
-        std::function<void()> exitProgram;
-        {
-            std::lock_guard<std::mutex> guard(h.lock);
-            exitProgram = h.exitProgram;
-        }
-        if (exitProgram)
+    case kAfterExitProgram:
+        if (const auto exitProgram = Snapshot(h.exitProgram))
             exitProgram();
         break;
-    }
     case kAfterOpenOutput: {
         if (folder.empty())
             break;
-        std::function<void(const std::string&)> open;
-        {
-            std::lock_guard<std::mutex> guard(h.lock);
-            open = h.openOutput;
-        }
-        if (open)
+        if (const auto open = Snapshot(h.openOutput))
             open(folder);
         else
             platform::OpenWithDesktop(folder);
