@@ -68,22 +68,12 @@ RGBQuad PaletteColour(const CxImage& picture, unsigned index)
 
 void UnpackIndices(const uint8_t* row, int bpp, int width, uint8_t* out)
 {
-    switch (bpp) {
-    case 8:
+    if (bpp == 8) {
         std::memcpy(out, row, static_cast<size_t>(width));
-        break;
-    case 4:
-        for (int x = 0; x < width; ++x)
-            out[x] = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-        break;
-    case 1:
-        for (int x = 0; x < width; ++x)
-            out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
-        break;
-    default:
-        std::memset(out, 0, static_cast<size_t>(width));
-        break;
+        return;
     }
+    for (int x = 0; x < width; ++x)
+        out[x] = GetIndex(row, x, bpp);
 }
 
 namespace {
