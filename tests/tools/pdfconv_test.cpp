@@ -18,22 +18,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int exit = -1;
-    std::string out;
-};
+using testsupport::ProgramResult;
+using testsupport::RunProgram;
 
-// Runs a program (looked up on PATH) and collects its standard output.
-Result Run(const std::vector<std::string>& args)
-{
-    const testsupport::ProgramResult r = testsupport::RunProgram(args);
-    return {r.status, r.out};
-}
-
-Result Pdfconv(std::vector<std::string> args)
+ProgramResult Pdfconv(std::vector<std::string> args)
 {
     args.insert(args.begin(), PDFCONV_BIN);
-    return Run(args);
+    return RunProgram(args);
 }
 
 using session_test::Fixture;
@@ -47,8 +38,8 @@ struct TiffPage {
 
 std::vector<TiffPage> TiffInfo(const std::string& path)
 {
-    const Result r = Run({"tiffinfo", path});
-    EXPECT_EQ(r.exit, 0) << "tiffinfo is needed (libtiff-tools) and must read " << path;
+    const ProgramResult r = RunProgram({"tiffinfo", path});
+    EXPECT_EQ(r.status, 0) << "tiffinfo is needed (libtiff-tools) and must read " << path;
     std::vector<TiffPage> pages;
     const std::regex size(R"(Image Width: (\d+) Image Length: (\d+))");
     const std::regex res(R"(Resolution: ([\d.]+), ([\d.]+) pixels/inch)");
@@ -83,16 +74,16 @@ std::vector<TiffPage> TiffInfo(const std::string& path)
 
 TEST(Pdfconv, HelpAndUsageErrors)
 {
-    const Result help = Pdfconv({"--help"});
-    EXPECT_EQ(help.exit, 0);
+    const ProgramResult help = Pdfconv({"--help"});
+    EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: pdfconv [options] FILE.pdf"), std::string::npos);
     for (const auto& args : std::vector<std::vector<std::string>>{
              {}, {"--zoom", "abc", Fixture("text.pdf")}, {"--format", "xyz", Fixture("text.pdf")},
              {"--format", "53", Fixture("text.pdf")}, {"--pages", "3-1", Fixture("text.pdf")},
              {"--dpi"}, {"--bogus", Fixture("text.pdf")},
              {"--password", "a", "--user-password", "b", Fixture("text.pdf")}}) {
-        const Result r = Pdfconv(args);
-        EXPECT_EQ(r.exit, 64) << (args.empty() ? "(no arguments)" : args[0]);
+        const ProgramResult r = Pdfconv(args);
+        EXPECT_EQ(r.status, 64) << (args.empty() ? "(no arguments)" : args[0]);
         EXPECT_EQ(r.out, "");
     }
 }
@@ -121,20 +112,20 @@ TEST(Pdfconv, OpenResultsAndPasswords)
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
         args.insert(args.begin(), "--page-count");
-        const Result r = Pdfconv(args);
+        const ProgramResult r = Pdfconv(args);
         EXPECT_EQ(r.out, c.out) << args.back();
-        EXPECT_EQ(r.exit, c.exit) << args.back();
+        EXPECT_EQ(r.status, c.exit) << args.back();
     }
 }
 
 TEST(Pdfconv, MultipageG4TiffAsTiffinfoSeesIt)
 {
     TempFolder tmp;
-    const Result r = Pdfconv({"--out", tmp.Path(), "--base", "doc", "--format", "tif", "--depth",
+    const ProgramResult r = Pdfconv({"--out", tmp.Path(), "--base", "doc", "--format", "tif", "--depth",
                               "1", "--compression", "4", "--multipage", "--dpi", "300",
                               Fixture("text3.pdf")});
     EXPECT_EQ(r.out, "page 1: 1\npage 2: 1\npage 3: 1\n");
-    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.status, 0);
     ASSERT_EQ(tmp.Listing(), "doc.tif");
     const auto pages = TiffInfo(tmp.Path("doc.tif"));
     ASSERT_EQ(pages.size(), 3u);
@@ -150,10 +141,10 @@ TEST(Pdfconv, PagesNamesAndOptionsReachTheEngine)
 {
     TempFolder tmp;
     // A page list in its own order, with pages the engine refuses.
-    Result r = Pdfconv({"--out", tmp.Path(), "--dpi", "72", "--pages", "5,1-2,0,6",
+    ProgramResult r = Pdfconv({"--out", tmp.Path(), "--dpi", "72", "--pages", "5,1-2,0,6",
                         Fixture("five.pdf")});
     EXPECT_EQ(r.out, "page 5: 1\npage 1: 1\npage 2: 1\npage 0: -5\npage 6: -5\n");
-    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(tmp.Listing(), "five00001.tif five00002.tif five00005.tif");
 
     // One name for every page; the format by code; resolution per axis; a resampled size.
@@ -173,7 +164,7 @@ TEST(Pdfconv, PagesNamesAndOptionsReachTheEngine)
                  "--quality", "80", "--compression", "1", "--external", "--pages", "2",
                  Fixture("two.pdf")});
     EXPECT_EQ(r.out, "page 2: 1\n");
-    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.status, 0);
     pages = TiffInfo(named.Path("small00002.tif"));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].width, 200);
@@ -183,7 +174,7 @@ TEST(Pdfconv, PagesNamesAndOptionsReachTheEngine)
     // A quarter turn swaps the sides.
     r = Pdfconv({"--out", named.Path(), "--base", "turned", "--dpi", "72", "--rotate", "90",
                  Fixture("text.pdf")});
-    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.status, 0);
     pages = TiffInfo(named.Path("turned00001.tif"));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].width, 792);
@@ -200,9 +191,9 @@ TEST(Pdfconv, UnwritableOutputFolderFailsThePage)
 {
     TempFolder tmp;
     std::ofstream(tmp.Path("file")) << "a regular file";
-    const Result r = Pdfconv({"--out", tmp.Path("file/out"), "--dpi", "72", Fixture("two.pdf")});
+    const ProgramResult r = Pdfconv({"--out", tmp.Path("file/out"), "--dpi", "72", Fixture("two.pdf")});
     EXPECT_EQ(r.out, "page 1: -7\npage 2: -7\n");
-    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.status, 1);
 }
 
 // A well-formed document whose page tree is empty.
@@ -237,9 +228,9 @@ TEST(Pdfconv, DocumentWithoutPagesIsNotASuccess)
     TempFolder tmp;
     const std::string pdf = WriteEmptyDocument(tmp);
     EXPECT_EQ(Pdfconv({"--page-count", pdf}).out, "0\n");
-    const Result r = Pdfconv({"--out", tmp.Path("out"), pdf});
+    const ProgramResult r = Pdfconv({"--out", tmp.Path("out"), pdf});
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST(Pdfconv, EveryCorpusFileOpensOrFailsCleanly)
@@ -273,24 +264,24 @@ TEST(Pdfconv, EveryCorpusFileOpensOrFailsCleanly)
         std::vector<std::string> args = expect.passwords;
         args.push_back("--page-count");
         args.push_back(entry.path().string());
-        const Result count = Pdfconv(args);
+        const ProgramResult count = Pdfconv(args);
         EXPECT_EQ(count.out, expect.count) << name;
-        EXPECT_EQ(count.exit, expect.count.rfind("open:", 0) == 0 ? 2 : 0) << name;
-        if (count.exit != 0)
+        EXPECT_EQ(count.status, expect.count.rfind("open:", 0) == 0 ? 2 : 0) << name;
+        if (count.status != 0)
             continue;
         // The first page, small, in colour.
         TempFolder tmp;
         args = expect.passwords;
         args.insert(args.end(), {"--out", tmp.Path(), "--dpi", "72", "--zoom", "50", "--pages",
                                  "1", entry.path().string()});
-        const Result page = Pdfconv(args);
+        const ProgramResult page = Pdfconv(args);
         EXPECT_EQ(page.out, "page 1: 1\n") << name;
-        EXPECT_EQ(page.exit, 0) << name;
+        EXPECT_EQ(page.status, 0) << name;
         EXPECT_NE(tmp.Listing(), "") << name;
     }
     EXPECT_GE(seen, 16);
     // The encrypted file needs its password: without it the open is refused.
-    const Result refused = Pdfconv(
+    const ProgramResult refused = Pdfconv(
         {"--page-count", (corpus / "enc-rc4-128-user-openpassword-owner-permissionpassword.pdf").string()});
     EXPECT_EQ(refused.out, "open: -4\n");
 }
@@ -301,8 +292,8 @@ TEST(Pdfconv, PageTooLargeForMemoryFailsWithItsCode)
     if (!fs::exists(huge))
         GTEST_SKIP() << "corpus absent: " << huge;
     TempFolder tmp;
-    const Result r = Pdfconv({"--out", tmp.Path(), "--dpi", "300", "--depth", "1", huge.string()});
+    const ProgramResult r = Pdfconv({"--out", tmp.Path(), "--dpi", "300", "--depth", "1", huge.string()});
     EXPECT_EQ(r.out, "page 1: -5\n");
-    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(tmp.Listing(), "");
 }
