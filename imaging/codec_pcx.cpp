@@ -57,11 +57,10 @@ bool EncodePcx(const CxImage& picture, FILE* file, std::string& error)
     out.Le16(static_cast<unsigned>(height - 1));
     out.Le16(static_cast<unsigned>(std::clamp(picture.GetXDPI(), 1, 65535)));
     out.Le16(static_cast<unsigned>(std::clamp(picture.GetYDPI(), 1, 65535)));
-    for (int i = 0; i < 16; ++i) {
-        const RGBQuad q = bpp <= 4 ? PaletteColour(picture, static_cast<unsigned>(i)) : RGBQuad{};
-        const uint8_t rgb[3] = {q.rgbRed, q.rgbGreen, q.rgbBlue};
-        out.Bytes(rgb, 3);
-    }
+    if (bpp <= 4)
+        WritePaletteTriples(out, picture, 16, false);
+    else
+        out.Zeros(16 * 3);
     out.U8(0);
     out.U8(static_cast<unsigned>(planes));
     out.Le16(static_cast<unsigned>(bytesPerLine));
@@ -97,11 +96,7 @@ bool EncodePcx(const CxImage& picture, FILE* file, std::string& error)
     }
     if (bpp == 8) {
         out.U8(0x0C);
-        for (int i = 0; i < 256; ++i) {
-            const RGBQuad q = PaletteColour(picture, static_cast<unsigned>(i));
-            const uint8_t rgb[3] = {q.rgbRed, q.rgbGreen, q.rgbBlue};
-            out.Bytes(rgb, 3);
-        }
+        WritePaletteTriples(out, picture, 256, false);
     }
     return out.Finish(error);
 }

@@ -203,6 +203,16 @@ void WritePaletteQuads(FileSink& out, const CxImage& picture, int count)
     }
 }
 
+void WritePaletteTriples(FileSink& out, const CxImage& picture, int count, bool blueFirst)
+{
+    for (int i = 0; i < count; ++i) {
+        const RGBQuad q = PaletteColour(picture, static_cast<unsigned>(i));
+        const uint8_t entry[3] = {blueFirst ? q.rgbBlue : q.rgbRed, q.rgbGreen,
+                                  blueFirst ? q.rgbRed : q.rgbBlue};
+        out.Bytes(entry, 3);
+    }
+}
+
 bool CheckPicture(const CxImage& picture, std::string& error)
 {
     if (!picture.IsValid() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0) {

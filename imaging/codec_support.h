@@ -72,6 +72,9 @@ void WriteInfoHeader(FileSink& out, const CxImage& picture, int32_t height, uint
 // count palette entries as blue, green, red, 0.
 void WritePaletteQuads(FileSink& out, const CxImage& picture, int count);
 
+// count palette entries as three bytes: red, green, blue, or blue, green, red when blueFirst.
+void WritePaletteTriples(FileSink& out, const CxImage& picture, int count, bool blueFirst);
+
 // Fills error and returns false when the picture is empty or of an unsupported depth.
 bool CheckPicture(const CxImage& picture, std::string& error);
 

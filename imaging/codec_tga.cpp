@@ -33,11 +33,7 @@ bool EncodeTga(const CxImage& picture, FILE* file, std::string& error)
     out.Le16(static_cast<unsigned>(height));
     out.U8(bpp == 24 ? 24u : 8u);
     out.U8(0);                       // bottom-left origin, no alpha
-    for (int i = 0; i < mapLength; ++i) {
-        const RGBQuad q = PaletteColour(picture, static_cast<unsigned>(i));
-        const uint8_t bgr[3] = {q.rgbBlue, q.rgbGreen, q.rgbRed};
-        out.Bytes(bgr, 3);
-    }
+    WritePaletteTriples(out, picture, mapLength, true);
     const size_t rowBytes = static_cast<size_t>(width) * (bpp == 24 ? 3 : 1);
     std::vector<uint8_t> indices(bpp < 8 ? static_cast<size_t>(width) : 0);
     for (int y = 0; y < height && out.Ok(); ++y) {
