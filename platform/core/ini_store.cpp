@@ -1,5 +1,7 @@
 #include "ini_store.h"
 
+#include "paths.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -175,10 +177,8 @@ bool WriteWhole(int fd, const std::string& data)
 
 bool ReplaceFile(const std::string& path, const std::string& content)
 {
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "." + name + ".XXXXXX";
+    const std::string folder = SplitPath(path).folder;
+    std::string temp = folder + "." + path.substr(folder.size()) + ".XXXXXX";
     std::vector<char> buf(temp.begin(), temp.end());
     buf.push_back('\0');
     const int fd = mkstemp(buf.data());
