@@ -5,6 +5,7 @@
 #include "pdfconv.h"
 #include "page_image_builder.h"
 #include "render_support.h"
+#include "run_program.h"
 #include "session_support.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,10 @@ namespace {
 
 using render_test::Ppm;
 using render_test::Rgb;
-using render_test::RunProgram;
 using render_test::U16;
 using render_test::U32;
 using session_test::TempFolder;
+using testsupport::RunProgram;
 
 constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kGreen{0, 160, 0};
@@ -148,7 +149,7 @@ std::vector<unsigned char> Base64Decode(const std::string& text)
 
 bool PngToPpm(const std::string& png, const std::string& ppm, Ppm& out)
 {
-    return RunProgram({"gm", "convert", png, "ppm:" + ppm}) == 0 && out.Load(ppm);
+    return RunProgram({"gm", "convert", png, "ppm:" + ppm}).status == 0 && out.Load(ppm);
 }
 
 double Attribute(const std::string& tag, const std::string& name)
@@ -170,7 +171,7 @@ EmfDrawing DecodeEmf(const TempFolder& dir, const std::string& emf)
 {
     EmfDrawing d;
     const std::string svgPath = dir.Path("decoded.svg");
-    if (RunProgram({"emf2svg-conv", "-i", emf, "-o", svgPath}) != 0)
+    if (RunProgram({"emf2svg-conv", "-i", emf, "-o", svgPath}).status != 0)
         return d;
     const auto bytes = ReadAll(svgPath);
     const std::string svg(bytes.begin(), bytes.end());
@@ -198,7 +199,7 @@ EmfDrawing DecodeEmf(const TempFolder& dir, const std::string& emf)
 bool DecodeWmf(const TempFolder& dir, const std::string& wmf, Ppm& out)
 {
     const std::string png = dir.Path("decoded.png");
-    return RunProgram({"wmf2gd", "-t", "png", "-o", png, wmf}) == 0 && PngToPpm(png, dir.Path("decoded.ppm"), out);
+    return RunProgram({"wmf2gd", "-t", "png", "-o", png, wmf}).status == 0 && PngToPpm(png, dir.Path("decoded.ppm"), out);
 }
 
 bool Near(const Rgb& a, const Rgb& b)

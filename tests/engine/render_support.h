@@ -1,8 +1,8 @@
-// Helpers of the rendering tests: reading page images and PPM files, running a program.
+// Helpers of the rendering tests: reading page images and PPM files.
 #ifndef TESSALINE_TESTS_RENDER_SUPPORT_H
 #define TESSALINE_TESTS_RENDER_SUPPORT_H
 
-#include "run_program.h"
+#include "session_support.h"
 
 #include <cstdint>
 #include <cstring>
@@ -15,10 +15,7 @@
 
 namespace render_test {
 
-inline std::string Fixture(const std::string& name)
-{
-    return std::string(TESS_FIXTURE_DIR) + "/" + name;
-}
+using session_test::Fixture;
 
 struct Rgb {
     int r, g, b;
@@ -100,12 +97,6 @@ struct Ppm {
         return {p[0], p[1], p[2]};
     }
 };
-
-// Runs a program found on PATH with its arguments, no shell; its exit status, or -1.
-inline int RunProgram(const std::vector<std::string>& argv)
-{
-    return testsupport::RunProgram(argv).status;
-}
 
 } // namespace render_test
 

@@ -2,6 +2,7 @@
 // the shared settings object, and a check against poppler's own command-line renderer.
 #include "pdf_document.h"
 #include "render_support.h"
+#include "run_program.h"
 #include "saslprep.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Corpus(const std::string& name)
-{
-    return std::string(TESS_CORPUS_DIR) + "/" + name;
-}
-
-bool HaveCorpus()
-{
-    return fs::is_directory(TESS_CORPUS_DIR);
-}
+using session_test::Corpus;
+using session_test::CorpusPresent;
 
 std::vector<unsigned char> RenderBytes(CPdfDocument& doc, int page)
 {
@@ -111,7 +105,7 @@ TEST(PdfOpen, DecryptedPageMatchesThePlainOne)
 
 TEST(PdfOpen, CorpusFiles)
 {
-    if (!HaveCorpus())
+    if (!CorpusPresent())
         GTEST_SKIP() << "corpus folder absent: " << TESS_CORPUS_DIR;
     const std::string userPw = Corpus("enc-rc4-128-user-openpassword-owner-permissionpassword.pdf");
     const std::string ownerOnly = Corpus("enc-qpdf-rc4-128-owneronly-owner-pw-ccitt.pdf");
@@ -291,7 +285,7 @@ TEST(PdfRenderPage, OversizePageIsRefusedWithoutACrash)
     EXPECT_EQ(doc.RenderPage(1), 1);
     EXPECT_EQ(doc.m_nBitmapWidth, 612);
 
-    if (!HaveCorpus())
+    if (!CorpusPresent())
         GTEST_SKIP() << "corpus folder absent: " << TESS_CORPUS_DIR;
     CPdfDocument huge;
     ASSERT_EQ(huge.Open(Corpus("large-hugemono-116in-35000px-ccitt.pdf").c_str(), nullptr, nullptr),
@@ -379,8 +373,9 @@ void ExpectSameAsPdftoppm(const std::vector<ReferencePage>& pages)
         const std::string label =
             c.file + " page " + std::to_string(c.page) + " at " + std::to_string(c.dpi) + " dpi";
         const std::string page = std::to_string(c.page);
-        ASSERT_EQ(RunProgram({"pdftoppm", "-r", std::to_string(c.dpi), "-cropbox", "-singlefile",
-                              "-f", page, "-l", page, c.file, root}),
+        ASSERT_EQ(testsupport::RunProgram({"pdftoppm", "-r", std::to_string(c.dpi), "-cropbox",
+                                           "-singlefile", "-f", page, "-l", page, c.file, root})
+                      .status,
                   0)
             << "pdftoppm (poppler-utils) must be installed; " << label;
         Ppm want;
@@ -416,7 +411,7 @@ TEST(PdfRenderPage, MatchesPdftoppm)
 
 TEST(PdfRenderPage, MatchesPdftoppmOnCorpusPages)
 {
-    if (!HaveCorpus())
+    if (!CorpusPresent())
         GTEST_SKIP() << "corpus folder absent: " << TESS_CORPUS_DIR;
     const std::string rotated = Corpus("text-arabic-rotated-4p.pdf");
     ExpectSameAsPdftoppm({
