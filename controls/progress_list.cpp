@@ -1,10 +1,10 @@
 #include "progress_list.h"
 
+#include "ini_store.h"
+
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
-
-#include <climits>
 
 namespace {
 
@@ -69,24 +69,8 @@ void CProgressListCtrl::PostItemText(int item, int subItem, const QString& text)
 
 int CProgressListCtrl::LeadingNumber(const QString& text)
 {
-    int i = 0;
-    const int n = text.size();
-    while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i].unicode() - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    return static_cast<int>(value < INT_MIN ? INT_MIN : value);
+    // Digits and blanks are ASCII, so the UTF-8 form reads the same.
+    return platform::ParseLeadingInt(text.toStdString());
 }
 
 void CProgressListCtrl::DrawProgressCell(int item, int subItem, QPainter& painter, const QRect& cell) const
