@@ -78,11 +78,6 @@ void UnpackIndices(const uint8_t* row, int bpp, int width, uint8_t* out)
 
 namespace {
 
-inline uint8_t Luma(unsigned r, unsigned g, unsigned b)
-{
-    return static_cast<uint8_t>((306 * r + 601 * g + 117 * b) >> 10);
-}
-
 // Grey level of every palette entry, so rows convert by table.
 std::vector<uint8_t> PaletteGreys(const CxImage& picture)
 {
@@ -90,7 +85,7 @@ std::vector<uint8_t> PaletteGreys(const CxImage& picture)
     const bool grey = HasGreyPalette(picture);
     for (int i = 0; i < picture.GetPaletteSize() && i < 256; ++i) {
         const RGBQuad q = picture.GetPalette()[i];
-        levels[i] = grey ? q.rgbRed : Luma(q.rgbRed, q.rgbGreen, q.rgbBlue);
+        levels[i] = grey ? q.rgbRed : GreyLevel(q);
     }
     return levels;
 }
@@ -125,7 +120,7 @@ void RowToGrey(const CxImage& picture, int y, uint8_t* grey)
     const uint8_t* row = TopRow(picture, y);
     if (picture.GetBpp() == 24) {
         for (int x = 0; x < width; ++x, row += 3)
-            grey[x] = Luma(row[2], row[1], row[0]);
+            grey[x] = GreyLevel(row[2], row[1], row[0]);
         return;
     }
     const std::vector<uint8_t> levels = PaletteGreys(picture);

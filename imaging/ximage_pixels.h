@@ -39,6 +39,17 @@ inline void SetIndex(uint8_t* row, int x, int bpp, uint8_t value)
     }
 }
 
+// Grey level of a colour, with GrayScale's weights: (306 R + 601 G + 117 B) >> 10.
+inline uint8_t GreyLevel(unsigned r, unsigned g, unsigned b)
+{
+    return static_cast<uint8_t>((306 * r + 601 * g + 117 * b) >> 10);
+}
+
+inline uint8_t GreyLevel(const RGBQuad& c)
+{
+    return GreyLevel(c.rgbRed, c.rgbGreen, c.rgbBlue);
+}
+
 inline int ColourDistance(int r, int g, int b, const RGBQuad& q)
 {
     const int dr = r - q.rgbRed, dg = g - q.rgbGreen, db = b - q.rgbBlue;

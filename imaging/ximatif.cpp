@@ -1,5 +1,7 @@
 #include "ximatif.h"
 
+#include "ximage_pixels.h"
+
 #include <tiffio.h>
 
 #if defined(__SSE2__)
@@ -39,11 +41,6 @@ void InstallQuietHandlers()
 }
 
 enum { kNoOp = 0, kRead = 1, kWrite = 2 };
-
-int GreyOf(const imaging::RGBQuad& c)
-{
-    return (306 * c.rgbRed + 601 * c.rgbGreen + 117 * c.rgbBlue) >> 10;
-}
 
 std::unique_ptr<uint8_t[]> Allocate(size_t bytes)
 {
@@ -247,7 +244,7 @@ bool CxImageTIF::EncodeBody(TIFF* tif, bool multipage, int page, int pageCount)
     uint16_t photometric = PHOTOMETRIC_RGB;
     if (bpp == 1) {
         // Bilevel pages are stored with 0 = white whatever the palette order.
-        if (paletteEntries >= 2 && GreyOf(m_palette[0]) < GreyOf(m_palette[1])) {
+        if (paletteEntries >= 2 && imaging::GreyLevel(m_palette[0]) < imaging::GreyLevel(m_palette[1])) {
             std::swap(m_palette[0], m_palette[1]);
             for (uint8_t& byte : m_pixels)
                 byte = static_cast<uint8_t>(~byte);
