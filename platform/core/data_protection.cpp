@@ -1,6 +1,7 @@
 #include "data_protection.h"
 
 #include "config_folder.h"
+#include "paths.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -41,10 +42,8 @@ bool ReadKeyFile(const std::string& path, Key& key)
 // ever seen.
 bool CreateKeyFile(const std::string& path)
 {
-    std::string temp = path + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
+    std::string temp;
+    const int fd = MakeTempFileBeside(path, temp);
     if (fd < 0)
         return false;
     unsigned char key[crypto_secretbox_KEYBYTES];
@@ -53,9 +52,9 @@ bool CreateKeyFile(const std::string& path)
               fsync(fd) == 0;
     sodium_memzero(key, sizeof key);
     ok = close(fd) == 0 && ok;
-    if (ok && link(name.data(), path.c_str()) != 0 && errno != EEXIST)
+    if (ok && link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST)
         ok = false;
-    unlink(name.data());
+    unlink(temp.c_str());
     return ok;
 }
 

@@ -177,14 +177,10 @@ bool WriteWhole(int fd, const std::string& data)
 
 bool ReplaceFile(const std::string& path, const std::string& content)
 {
-    const std::string folder = SplitPath(path).folder;
-    std::string temp = folder + "." + path.substr(folder.size()) + ".XXXXXX";
-    std::vector<char> buf(temp.begin(), temp.end());
-    buf.push_back('\0');
-    const int fd = mkstemp(buf.data());
+    std::string temp;
+    const int fd = MakeTempFileBeside(path, temp);
     if (fd < 0)
         return false;
-    temp.assign(buf.data());
 
     // The new file keeps the old one's permissions; a new file gets the usual ones.
     struct stat st {};

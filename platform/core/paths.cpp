@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -136,6 +137,17 @@ int MakeTempFile(const std::string& prefix, const std::string& suffix, std::stri
     if (fd < 0)
         return -1;
     path.assign(buf.data());
+    return fd;
+}
+
+int MakeTempFileBeside(const std::string& target, std::string& temp)
+{
+    const std::string folder = SplitPath(target).folder;
+    std::string pattern = folder + "." + target.substr(folder.size()) + ".XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return -1;
+    temp = std::move(pattern);
     return fd;
 }
 

@@ -40,6 +40,11 @@ std::string TempFolder();
 // or -1 on failure.
 int MakeTempFile(const std::string& prefix, const std::string& suffix, std::string& path);
 
+// Creates a new hidden file ".<name>.XXXXXX" in the folder of target, so that
+// it can be renamed or linked onto target; returns the open descriptor and
+// sets temp, or -1 on failure.
+int MakeTempFileBeside(const std::string& target, std::string& temp);
+
 // Ensures a trailing '/' on a non-empty folder path.
 std::string WithTrailingSlash(const std::string& folder);
 
