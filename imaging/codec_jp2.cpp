@@ -101,11 +101,12 @@ bool Encode(const CxImage& picture, FILE* file, OPJ_CODEC_FORMAT format, std::st
     image->x1 = static_cast<OPJ_UINT32>(width);
     image->y1 = static_cast<OPJ_UINT32>(height);
 
+    const std::vector<uint8_t> levels = grey ? PaletteGreys(picture) : std::vector<uint8_t>();
     std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
     for (int y = 0; y < height; ++y) {
         const size_t base = static_cast<size_t>(y) * static_cast<size_t>(width);
         if (grey) {
-            RowToGrey(picture, y, row.data());
+            RowToGrey(picture, y, levels, row.data());
             OPJ_INT32* target = image->comps[0].data + base;
             for (int x = 0; x < width; ++x)
                 target[x] = row[x];

@@ -35,8 +35,8 @@ unsigned Density(int dpi)
 }
 
 // Everything that needs a destructor lives outside the setjmp frame.
-bool Compress(const CxImage& picture, FILE* file, bool grey, std::vector<uint8_t>& row,
-              std::string& error)
+bool Compress(const CxImage& picture, FILE* file, bool grey, const std::vector<uint8_t>& levels,
+              std::vector<uint8_t>& row, std::string& error)
 {
     jpeg_compress_struct info;
     ErrorManager manager;
@@ -81,7 +81,7 @@ bool Compress(const CxImage& picture, FILE* file, bool grey, std::vector<uint8_t
             line = const_cast<JSAMPROW>(TopRow(picture, y));
         } else {
             if (grey)
-                RowToGrey(picture, y, row.data());
+                RowToGrey(picture, y, levels, row.data());
             else
                 RowToRgb(picture, y, row.data());
             line = row.data();
@@ -104,8 +104,9 @@ bool EncodeJpeg(const CxImage& picture, FILE* file, std::string& error)
         return false;
     }
     const bool grey = HasGreyPalette(picture);
+    const std::vector<uint8_t> levels = grey ? PaletteGreys(picture) : std::vector<uint8_t>();
     std::vector<uint8_t> row(static_cast<size_t>(picture.GetWidth()) * 3);
-    if (!Compress(picture, file, grey, row, error))
+    if (!Compress(picture, file, grey, levels, row, error))
         return false;
     FileSink out(file);
     return out.Finish(error);

@@ -15,9 +15,10 @@ bool EncodePgx(const CxImage& picture, FILE* file, std::string& error)
     FileSink out(file);
     out.Text("PG ML + 8 " + std::to_string(picture.GetWidth()) + " " +
              std::to_string(picture.GetHeight()) + "\n");
+    const std::vector<uint8_t> levels = PaletteGreys(picture);
     std::vector<uint8_t> row(static_cast<size_t>(picture.GetWidth()));
     for (int y = 0; y < picture.GetHeight() && out.Ok(); ++y) {
-        RowToGrey(picture, y, row.data());
+        RowToGrey(picture, y, levels, row.data());
         out.Bytes(row.data(), row.size());
     }
     return out.Finish(error);

@@ -25,13 +25,14 @@ bool EncodePnm(const CxImage& picture, FILE* file, std::string& error)
         out.Text((grey ? "P5\n" : "P6\n") + size + "255\n");
 
     const std::vector<uint8_t> dark = bilevel ? DarkEntries(picture) : std::vector<uint8_t>();
+    const std::vector<uint8_t> levels = grey ? PaletteGreys(picture) : std::vector<uint8_t>();
     std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
     for (int y = 0; y < height && out.Ok(); ++y) {
         if (bilevel) {
             RowToBilevel(picture, y, dark, true, row.data());  // 1 is black
             out.Bytes(row.data(), static_cast<size_t>((width + 7) / 8));
         } else if (grey) {
-            RowToGrey(picture, y, row.data());
+            RowToGrey(picture, y, levels, row.data());
             out.Bytes(row.data(), static_cast<size_t>(width));
         } else {
             RowToRgb(picture, y, row.data());

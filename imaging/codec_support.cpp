@@ -76,27 +76,20 @@ void UnpackIndices(const uint8_t* row, int bpp, int width, uint8_t* out)
         out[x] = GetIndex(row, x, bpp);
 }
 
-namespace {
-
-// Grey level of every palette entry, so rows convert by table.
 std::vector<uint8_t> PaletteGreys(const CxImage& picture)
 {
     std::vector<uint8_t> levels(256, 0);
-    const bool grey = HasGreyPalette(picture);
-    for (int i = 0; i < picture.GetPaletteSize() && i < 256; ++i) {
-        const RGBQuad q = picture.GetPalette()[i];
-        levels[i] = grey ? q.rgbRed : GreyLevel(q);
-    }
+    for (int i = 0; i < picture.GetPaletteSize() && i < 256; ++i)
+        levels[i] = GreyLevel(picture.GetPalette()[i]);  // a grey entry keeps its own level
     return levels;
 }
-
-}  // namespace
 
 void RowToRgb(const CxImage& picture, int y, uint8_t* rgb)
 {
     const int width = picture.GetWidth();
+    const int bpp = picture.GetBpp();
     const uint8_t* row = TopRow(picture, y);
-    if (picture.GetBpp() == 24) {
+    if (bpp == 24) {
         for (int x = 0; x < width; ++x, row += 3, rgb += 3) {
             rgb[0] = row[2];
             rgb[1] = row[1];
@@ -104,29 +97,26 @@ void RowToRgb(const CxImage& picture, int y, uint8_t* rgb)
         }
         return;
     }
-    std::vector<uint8_t> indices(static_cast<size_t>(width));
-    UnpackIndices(row, picture.GetBpp(), width, indices.data());
     for (int x = 0; x < width; ++x, rgb += 3) {
-        const RGBQuad q = PaletteColour(picture, indices[x]);
+        const RGBQuad q = PaletteColour(picture, GetIndex(row, x, bpp));
         rgb[0] = q.rgbRed;
         rgb[1] = q.rgbGreen;
         rgb[2] = q.rgbBlue;
     }
 }
 
-void RowToGrey(const CxImage& picture, int y, uint8_t* grey)
+void RowToGrey(const CxImage& picture, int y, const std::vector<uint8_t>& levels, uint8_t* grey)
 {
     const int width = picture.GetWidth();
+    const int bpp = picture.GetBpp();
     const uint8_t* row = TopRow(picture, y);
-    if (picture.GetBpp() == 24) {
+    if (bpp == 24) {
         for (int x = 0; x < width; ++x, row += 3)
             grey[x] = GreyLevel(row[2], row[1], row[0]);
         return;
     }
-    const std::vector<uint8_t> levels = PaletteGreys(picture);
-    UnpackIndices(row, picture.GetBpp(), width, grey);
     for (int x = 0; x < width; ++x)
-        grey[x] = levels[grey[x]];
+        grey[x] = levels[GetIndex(row, x, bpp)];
 }
 
 bool HasGreyPalette(const CxImage& picture)
@@ -154,22 +144,15 @@ void RowToBilevel(const CxImage& picture, int y, const std::vector<uint8_t>& dar
                   bool darkIsOne, uint8_t* out)
 {
     const int width = picture.GetWidth();
-    const size_t bytes = static_cast<size_t>((width + 7) / 8);
-    std::memset(out, 0, bytes);
-    std::vector<uint8_t> values(static_cast<size_t>(width));
-    if (picture.GetBpp() == 24) {
-        RowToGrey(picture, y, values.data());
-        for (int x = 0; x < width; ++x)
-            values[x] = values[x] < 128 ? 1 : 0;
-    } else {
-        UnpackIndices(TopRow(picture, y), picture.GetBpp(), width, values.data());
-        for (int x = 0; x < width; ++x)
-            values[x] = dark[values[x]];
-    }
-    const uint8_t wanted = darkIsOne ? 1 : 0;
-    for (int x = 0; x < width; ++x)
-        if (values[x] == wanted)
+    const int bpp = picture.GetBpp();
+    const uint8_t* row = TopRow(picture, y);
+    std::memset(out, 0, static_cast<size_t>((width + 7) / 8));
+    for (int x = 0; x < width; ++x) {
+        const bool isDark = bpp == 24 ? GreyLevel(row[3 * x + 2], row[3 * x + 1], row[3 * x]) < 128
+                                      : dark[GetIndex(row, x, bpp)] != 0;
+        if (isDark == darkIsOne)
             out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    }
 }
 
 void WriteInfoHeader(FileSink& out, const CxImage& picture, int32_t height, uint32_t imageBytes,

@@ -50,9 +50,13 @@ void UnpackIndices(const uint8_t* row, int bpp, int width, uint8_t* out);
 // Row y from the top as red, green, blue bytes (3 * width), whatever the depth.
 void RowToRgb(const CxImage& picture, int y, uint8_t* rgb);
 
-// Row y from the top as grey levels: the palette level of a grey palette,
-// otherwise (306 R + 601 G + 117 B) >> 10.
-void RowToGrey(const CxImage& picture, int y, uint8_t* grey);
+// Grey level of each of 256 palette entries, (306 R + 601 G + 117 B) >> 10;
+// entries beyond the palette are 0.
+std::vector<uint8_t> PaletteGreys(const CxImage& picture);
+
+// Row y from the top as grey levels: by levels (from PaletteGreys) for palette
+// pictures, (306 R + 601 G + 117 B) >> 10 for 24-bit ones.
+void RowToGrey(const CxImage& picture, int y, const std::vector<uint8_t>& levels, uint8_t* grey);
 
 // True for a palette picture whose every entry is a grey (red = green = blue).
 bool HasGreyPalette(const CxImage& picture);
