@@ -1,8 +1,8 @@
 // Times the imaging kit's operations on a synthetic 300-dpi A4 page (2480 x 3508):
 // black text-like strokes on white with a colour band, as a rendered page looks.
 // Prints milliseconds per operation (best of several runs). Not run by the tests.
-#include "dib.h"
-#include "ximage.h"
+#include "imaging/dib.h"
+#include "imaging/ximage.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,9 +5,9 @@
 // file sizes and the ratios. Not run by the tests.
 //
 //   bench_tiff [scratch folder]      (tiffcp must be on PATH)
-#include "dib.h"
-#include "image_writer.h"
-#include "ximatif.h"
+#include "imaging/dib.h"
+#include "engine/image_writer.h"
+#include "imaging/ximatif.h"
 
 #include <spawn.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "dialog_layout.h"
+#include "controls/dialog_layout.h"
 
-#include "dialog_template.h"
+#include "platform/gui/dialog_template.h"
 
 #include <QWidget>
 

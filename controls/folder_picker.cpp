@@ -1,4 +1,4 @@
-#include "folder_picker.h"
+#include "controls/folder_picker.h"
 
 #include <QCheckBox>
 #include <QComboBox>

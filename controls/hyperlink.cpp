@@ -1,8 +1,8 @@
-#include "hyperlink.h"
+#include "controls/hyperlink.h"
 
-#include "desktop.h"
-#include "dialog_template.h"
-#include "user_feedback.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/user_feedback.h"
 
 #include <QCoreApplication>
 #include <QCursor>

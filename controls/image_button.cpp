@@ -1,8 +1,8 @@
-#include "image_button.h"
+#include "controls/image_button.h"
 
-#include "desktop.h"
-#include "icon_resources.h"
-#include "user_feedback.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/icon_resources.h"
+#include "platform/gui/user_feedback.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,4 +1,4 @@
-#include "key_filter.h"
+#include "controls/key_filter.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "progress_list.h"
+#include "controls/progress_list.h"
 
-#include "ini_store.h"
+#include "platform/core/ini_store.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "theme_helper.h"
+#include "controls/theme_helper.h"
 
 CThemeHelper::CThemeHelper() : m_library(platform::LoadThemeLibrary()) {}
 

@@ -3,7 +3,7 @@
 // entry of it) that is missing.
 #pragma once
 
-#include "theme_library.h"
+#include "platform/gui/theme_library.h"
 
 #include <memory>
 

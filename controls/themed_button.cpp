@@ -1,6 +1,6 @@
-#include "themed_button.h"
+#include "controls/themed_button.h"
 
-#include "theme_helper.h"
+#include "controls/theme_helper.h"
 
 CThemedButton::CThemedButton(QWidget* parent) : CImageButton(parent)
 {

@@ -2,7 +2,7 @@
 // application is themed, and flat with frames otherwise.
 #pragma once
 
-#include "image_button.h"
+#include "controls/image_button.h"
 
 class CThemeHelper;
 

@@ -1,9 +1,9 @@
-#include "conversion_session.h"
+#include "engine/conversion_session.h"
 
-#include "engine_paths.h"
-#include "image_writer.h"
-#include "pdf_document.h"
-#include "paths.h"
+#include "engine/engine_paths.h"
+#include "engine/image_writer.h"
+#include "engine/pdf_document.h"
+#include "platform/core/paths.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // writer that collects the pages of a multi-page TIFF. Used by one thread at a time.
 #pragma once
 
-#include "pdfconv.h"
+#include "engine/pdfconv.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "engine_paths.h"
+#include "engine/engine_paths.h"
 
-#include "paths.h"
+#include "platform/core/paths.h"
 
 #include <cstdio>
 #include <string>

@@ -1,9 +1,9 @@
 // Loading and freeing of the optional external conversion library, libquillmar5.so beside the
 // program.
-#include "external_engine.h"
+#include "engine/external_engine.h"
 
-#include "engine_paths.h"
-#include "pdfconv.h"
+#include "engine/engine_paths.h"
+#include "engine/pdfconv.h"
 
 #include <dlfcn.h>
 

@@ -1,9 +1,9 @@
 // The writer of the output types that the external conversion library handles: the page goes to
 // the library as a temporary single-page TIFF with a "convert" command line.
-#include "external_engine.h"
-#include "image_writer.h"
-#include "paths.h"
-#include "pdfconv.h"
+#include "engine/external_engine.h"
+#include "engine/image_writer.h"
+#include "platform/core/paths.h"
+#include "engine/pdfconv.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "pdfconv.h"
+#include "engine/pdfconv.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 // Page image writer: set-up, depth rules, spill of very large pages, dispatch by format.
-#include "image_writer.h"
+#include "engine/image_writer.h"
 
-#include "paths.h"
-#include "ximage.h"
-#include "ximage_pixels.h"
-#include "ximatif.h"
+#include "platform/core/paths.h"
+#include "imaging/ximage.h"
+#include "imaging/ximage_pixels.h"
+#include "imaging/ximatif.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // multi-page TIFF, which holds the file open until the writer is destroyed.
 #pragma once
 
-#include "dib.h"
+#include "imaging/dib.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The page writers of the formats the imaging kit encodes by itself. They all
 // run the same steps and differ only in the depth step and encoder settings.
-#include "image_writer.h"
+#include "engine/image_writer.h"
 
-#include "ximage.h"
+#include "imaging/ximage.h"
 
 namespace {
 

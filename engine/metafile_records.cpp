@@ -1,6 +1,6 @@
-#include "metafile_records.h"
+#include "engine/metafile_records.h"
 
-#include "dib.h"
+#include "imaging/dib.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // EMF and WMF output: the page recorded as a white rectangle with the page
 // picture stretched over it.
-#include "image_writer.h"
+#include "engine/image_writer.h"
 
-#include "metafile_records.h"
-#include "ximage.h"
+#include "engine/metafile_records.h"
+#include "imaging/ximage.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
-#include "pdf_document.h"
+#include "engine/pdf_document.h"
 
-#include "page_image.h"
-#include "saslprep.h"
-#include "splash_page_device.h"
+#include "engine/pdf/page_image.h"
+#include "engine/pdf/saslprep.h"
+#include "engine/pdf/splash_page_device.h"
 
 #include <Error.h>
 #include <ErrorCodes.h>

@@ -1,7 +1,7 @@
 // The flat C interface: handles index a table of sessions, and no exception leaves a call.
-#include "pdfconv.h"
+#include "engine/pdfconv.h"
 
-#include "conversion_session.h"
+#include "engine/conversion_session.h"
 
 #include <climits>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The TIFF writers: ordinary pages, pages appended to one multi-page file,
 // and separation plates.
-#include "image_writer.h"
+#include "engine/image_writer.h"
 
-#include "ximatif.h"
+#include "imaging/ximatif.h"
 
 #include <cstdio>
 

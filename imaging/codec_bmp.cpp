@@ -1,8 +1,8 @@
 // BMP: BITMAPFILEHEADER + BITMAPINFOHEADER, the palette and the rows as the
 // picture stores them (bottom-up, padded to 4 bytes), so the rows go out in one write.
-#include "codecs.h"
+#include "imaging/codecs.h"
 
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 #include <limits>
 

@@ -6,9 +6,9 @@
 //   2 (RLE)           the dictionary is only extended along runs of one colour,
 //                     so runs are coded compactly and other strings never are.
 // All three are ordinary LZW streams that any decoder reads.
-#include "codecs.h"
+#include "imaging/codecs.h"
 
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // ICO: one image in the icon directory, stored as a DIB of twice the height
 // (the colour rows, then an all-clear AND mask), at most 256 x 256.
-#include "codecs.h"
+#include "imaging/codecs.h"
 
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 namespace imaging {
 

@@ -1,9 +1,9 @@
 // JBIG (T.82) through jbigkit: one bit plane, a single resolution layer.
 // In JBIG a set bit is black, so every pixel whose colour is dark (grey level
 // below 128) becomes 1, whatever palette order the picture has.
-#include "codecs.h"
+#include "imaging/codecs.h"
 
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 #include <new>
 #include <vector>

@@ -8,9 +8,9 @@
 //
 // The number of resolution levels follows the smaller side (1 + log2 of it, at
 // most 6), since each wavelet level halves the picture; a 1 x 1 page has one.
-#include "codecs.h"
+#include "imaging/codecs.h"
 
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // JPEG through libjpeg-turbo: 8-bit grey for grey pictures, 24-bit colour
 // otherwise (palette pictures are expanded), JFIF density from the resolution,
 // progressive and optimised Huffman tables from the codec option bits.
-#include "codecs.h"
+#include "imaging/codecs.h"
 
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 #include <csetjmp>
 #include <cstring>

@@ -2,9 +2,9 @@
 // with the 16-colour header palette, 8-bit as one byte plane with the 256-colour
 // palette at the end, 24-bit as three byte planes (red, green, blue).
 // Runs never cross the end of a plane's line.
-#include "codecs.h"
+#include "imaging/codecs.h"
 
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // PGX, the JPEG 2000 test format: "PG ML + 8 width height", then one unsigned
 // byte per pixel. Colour pictures are written as their grey levels.
-#include "codecs.h"
+#include "imaging/codecs.h"
 
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 #include <vector>
 

@@ -6,9 +6,9 @@
 // with the SUB filter on colour rows: text pages write about 12% faster and come out 9% smaller
 // (their flat runs deflate better unfiltered); photographic pages write about 9% faster and come
 // out about 27% larger. Levels 1 to 3 cost nearly the same on text; filtering is what costs.
-#include "codecs.h"
+#include "imaging/codecs.h"
 
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 #include <csetjmp>
 #include <vector>

@@ -1,8 +1,8 @@
 // Binary PNM: PBM (P4) for 1-bit pictures, PGM (P5) for grey palettes, PPM (P6)
 // for the rest.
-#include "codecs.h"
+#include "imaging/codecs.h"
 
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 #include <vector>
 

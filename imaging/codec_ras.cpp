@@ -1,9 +1,9 @@
 // Sun raster, standard (uncompressed) type: 1, 8 or 24 bits with rows padded
 // to 16 bits. 1 and 8-bit pictures carry their palette as an RGB colour map
 // (4-bit pictures are widened to 8 bits); 24-bit pixels are stored blue, green, red.
-#include "codecs.h"
+#include "imaging/codecs.h"
 
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 #include <cstring>
 #include <limits>

@@ -13,9 +13,9 @@
 //
 // Only palette pictures can be written; the writer always reduces SKA pages to
 // 16 or 256 colours.
-#include "codecs.h"
+#include "imaging/codecs.h"
 
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 namespace imaging {
 

@@ -1,4 +1,4 @@
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 #include <cstring>
 

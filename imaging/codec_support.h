@@ -2,8 +2,8 @@
 // top-down row access that unpacks palette indices or expands to RGB or grey.
 #pragma once
 
-#include "ximage.h"
-#include "ximage_pixels.h"
+#include "imaging/ximage.h"
+#include "imaging/ximage_pixels.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // TGA, uncompressed, rows bottom-up as the picture stores them: an 8-bit
 // identity grey picture as grey (type 3), other palette pictures as 8-bit
 // colour-mapped (type 1, 24-bit map), 24-bit pictures as true colour (type 2).
-#include "codecs.h"
+#include "imaging/codecs.h"
 
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 #include <vector>
 

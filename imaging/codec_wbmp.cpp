@@ -1,7 +1,7 @@
 // WBMP type 0: multi-byte width and height, packed rows with 1 = white.
-#include "codecs.h"
+#include "imaging/codecs.h"
 
-#include "codec_support.h"
+#include "imaging/codec_support.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // The picture object: storage, import from a DIB or a BMP file, palette,
 // pixel access, codec settings.
-#include "ximage.h"
+#include "imaging/ximage.h"
 
-#include "ximage_pixels.h"
+#include "imaging/ximage_pixels.h"
 
 #include <cmath>
 #include <cstdio>

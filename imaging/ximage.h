@@ -4,7 +4,7 @@
 // short text in GetLastError(); they never print.
 #pragma once
 
-#include "dib.h"
+#include "imaging/dib.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The picture as one packed DIB: info header, palette, rows.
-#include "ximage.h"
+#include "imaging/ximage.h"
 
-#include "ximage_pixels.h"
+#include "imaging/ximage_pixels.h"
 
 #include <cstring>
 #include <new>

@@ -1,7 +1,7 @@
 // Grey-scale conversion to 8 bits with the identity grey palette.
-#include "ximage.h"
+#include "imaging/ximage.h"
 
-#include "ximage_pixels.h"
+#include "imaging/ximage_pixels.h"
 
 
 using imaging::RGBQuad;

@@ -1,7 +1,7 @@
 // Small pixel helpers shared by the picture operations, the codecs and the page writers.
 #pragma once
 
-#include "dib.h"
+#include "imaging/dib.h"
 
 #include <cstdint>
 #include <new>

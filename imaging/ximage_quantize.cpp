@@ -4,9 +4,9 @@
 // there are more leaves than colours allowed, the most recently split node of
 // the deepest level is folded into a leaf. Runs of equal pixels are inserted
 // once with their count, so a mostly white page costs little.
-#include "ximage.h"
+#include "imaging/ximage.h"
 
-#include "ximage_pixels.h"
+#include "imaging/ximage_pixels.h"
 
 #include <algorithm>
 #include <cstdint>

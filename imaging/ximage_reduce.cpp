@@ -1,7 +1,7 @@
 // Bit-depth reduction to 1, 4 or 8 bits by nearest palette colour, without dithering.
-#include "ximage.h"
+#include "imaging/ximage.h"
 
-#include "ximage_pixels.h"
+#include "imaging/ximage_pixels.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Resampling to an exact size, nearest pixel or bilinear; depth and palette are kept.
-#include "ximage.h"
+#include "imaging/ximage.h"
 
-#include "ximage_pixels.h"
+#include "imaging/ximage_pixels.h"
 
 #include <algorithm>
 

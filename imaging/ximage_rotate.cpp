@@ -1,7 +1,7 @@
 // Exact quarter turns and free rotation; both keep depth and palette.
-#include "ximage.h"
+#include "imaging/ximage.h"
 
-#include "ximage_pixels.h"
+#include "imaging/ximage_pixels.h"
 
 #include <cmath>
 #include <cstring>

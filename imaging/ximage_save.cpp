@@ -1,8 +1,8 @@
 // Save by format id: creates the file and hands it to the format's encoder.
-#include "ximage.h"
+#include "imaging/ximage.h"
 
-#include "codecs.h"
-#include "ximatif.h"
+#include "imaging/codecs.h"
+#include "imaging/ximatif.h"
 
 #include <cerrno>
 #include <cstdio>

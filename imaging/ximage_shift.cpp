@@ -1,5 +1,5 @@
 // Channel shift: adds fixed amounts to red, green and blue, limited to 0..255.
-#include "ximage.h"
+#include "imaging/ximage.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "ximatif.h"
+#include "imaging/ximatif.h"
 
-#include "ximage_pixels.h"
+#include "imaging/ximage_pixels.h"
 
 #include <tiffio.h>
 

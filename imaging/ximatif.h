@@ -2,7 +2,7 @@
 // libtiff, keeping a stream open between the pages of a multi-page file.
 #pragma once
 
-#include "ximage.h"
+#include "imaging/ximage.h"
 
 #include <cstdint>
 #include <cstdio>

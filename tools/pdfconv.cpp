@@ -1,7 +1,7 @@
 // pdfconv: the engine's command-line test driver. It reaches every flat function and option,
 // prints "page N: CODE" per page, and exits 0 only when the open and every page gave PC_OK,
 // 1 when a page failed or there was no page to convert, 2 when the open failed, 64 on a usage error.
-#include "pdfconv.h"
+#include "engine/pdfconv.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,7 @@
-#include "after_action.h"
+#include "app/core/after_action.h"
 
-#include "desktop_open.h"
-#include "power_actions.h"
+#include "platform/core/desktop_open.h"
+#include "platform/core/power_actions.h"
 
 #include <mutex>
 

@@ -1,3 +1,3 @@
-#include "app_state.h"
+#include "app/core/app_state.h"
 
 CAppState theApp;

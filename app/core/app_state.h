@@ -3,7 +3,7 @@
 // before any worker exists; afterwards they are only read.
 #pragma once
 
-#include "conversion_options.h"
+#include "app/core/conversion_options.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "conversion_job.h"
+#include "app/core/conversion_job.h"
 
-#include "app_state.h"
-#include "name_pattern.h"
-#include "page_range.h"
-#include "paths.h"
-#include "pdfconv.h"
-#include "type_extensions.h"
+#include "app/core/app_state.h"
+#include "app/core/name_pattern.h"
+#include "app/core/page_range.h"
+#include "platform/core/paths.h"
+#include "engine/pdfconv.h"
+#include "app/core/type_extensions.h"
 
 #include <climits>
 #include <cstdio>

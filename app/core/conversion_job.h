@@ -6,10 +6,10 @@
 // the two differ.
 #pragma once
 
-#include "conversion_options.h"
-#include "job_engine.h"
-#include "job_log.h"
-#include "path_helper.h"
+#include "app/core/conversion_options.h"
+#include "app/core/job_engine.h"
+#include "app/core/job_log.h"
+#include "app/core/path_helper.h"
 
 #include <atomic>
 #include <functional>

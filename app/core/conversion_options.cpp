@@ -1,8 +1,8 @@
-#include "conversion_options.h"
+#include "app/core/conversion_options.h"
 
-#include "app_state.h"
-#include "field_text.h"
-#include "settings_file.h"
+#include "app/core/app_state.h"
+#include "app/core/field_text.h"
+#include "app/core/settings_file.h"
 
 int GetEffectiveOutputType(int type, int outputTypeCode)
 {

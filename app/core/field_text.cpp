@@ -1,4 +1,4 @@
-#include "field_text.h"
+#include "app/core/field_text.h"
 
 std::string CutToBytes(std::string text, size_t maxBytes)
 {

@@ -1,6 +1,6 @@
-#include "job_engine.h"
+#include "app/core/job_engine.h"
 
-#include "pdfconv.h"
+#include "engine/pdfconv.h"
 
 int CFlatEngine::Open(const char* path, const char* ownerPassword, const char* userPassword)
 {

@@ -1,9 +1,9 @@
-#include "job_log.h"
+#include "app/core/job_log.h"
 
-#include "field_text.h"
-#include "path_helper.h"
-#include "paths.h"
-#include "settings_file.h"
+#include "app/core/field_text.h"
+#include "app/core/path_helper.h"
+#include "platform/core/paths.h"
+#include "app/core/settings_file.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "name_pattern.h"
+#include "app/core/name_pattern.h"
 
-#include "field_text.h"
-#include "paths.h"
+#include "app/core/field_text.h"
+#include "platform/core/paths.h"
 
 #include <cstdio>
 #include <fcntl.h>

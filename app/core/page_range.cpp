@@ -1,4 +1,4 @@
-#include "page_range.h"
+#include "app/core/page_range.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,8 +1,8 @@
-#include "path_helper.h"
+#include "app/core/path_helper.h"
 
-#include "after_action.h"
-#include "config_folder.h"
-#include "paths.h"
+#include "app/core/after_action.h"
+#include "platform/core/config_folder.h"
+#include "platform/core/paths.h"
 
 #include <fcntl.h>
 #include <unistd.h>

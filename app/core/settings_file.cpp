@@ -1,9 +1,9 @@
-#include "settings_file.h"
+#include "app/core/settings_file.h"
 
-#include "config_folder.h"
-#include "data_protection.h"
-#include "field_text.h"
-#include "paths.h"
+#include "platform/core/config_folder.h"
+#include "platform/core/data_protection.h"
+#include "app/core/field_text.h"
+#include "platform/core/paths.h"
 
 #include <unistd.h>
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "ini_store.h"
-#include "settings_keys.h"
+#include "platform/core/ini_store.h"
+#include "app/core/settings_keys.h"
 
 // The [Settings] section of one settings file. Nothing is cached: every read
 // looks at the file, every write goes straight to it.

@@ -1,7 +1,7 @@
-#include "type_extensions.h"
+#include "app/core/type_extensions.h"
 
-#include "conversion_options.h"
-#include "pdfconv.h"
+#include "app/core/conversion_options.h"
+#include "engine/pdfconv.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "page_image.h"
+#include "engine/pdf/page_image.h"
 
 #include <splash/SplashBitmap.h>
 

@@ -1,4 +1,4 @@
-#include "saslprep.h"
+#include "engine/pdf/saslprep.h"
 
 #include <cstdlib>
 #include <stringprep.h>

@@ -1,4 +1,4 @@
-#include "splash_page_device.h"
+#include "engine/pdf/splash_page_device.h"
 
 #include <GfxState.h>
 #include <PDFDoc.h>

@@ -1,6 +1,6 @@
-#include "config_folder.h"
+#include "platform/core/config_folder.h"
 
-#include "paths.h"
+#include "platform/core/paths.h"
 
 #include <cstdlib>
 #include <pwd.h>

@@ -1,7 +1,7 @@
-#include "data_protection.h"
+#include "platform/core/data_protection.h"
 
-#include "config_folder.h"
-#include "paths.h"
+#include "platform/core/config_folder.h"
+#include "platform/core/paths.h"
 
 #include <cerrno>
 #include <fcntl.h>

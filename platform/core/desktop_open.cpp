@@ -1,4 +1,4 @@
-#include "desktop_open.h"
+#include "platform/core/desktop_open.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
-#include "ini_store.h"
+#include "platform/core/ini_store.h"
 
-#include "paths.h"
+#include "platform/core/paths.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "paths.h"
+#include "platform/core/paths.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "power_actions.h"
+#include "platform/core/power_actions.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "desktop.h"
+#include "platform/gui/desktop.h"
 
-#include "desktop_open.h"
-#include "paths.h"
+#include "platform/core/desktop_open.h"
+#include "platform/core/paths.h"
 
 #include <QUrl>
 

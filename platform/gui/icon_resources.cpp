@@ -1,4 +1,4 @@
-#include "icon_resources.h"
+#include "platform/gui/icon_resources.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "theme_library.h"
+#include "platform/gui/theme_library.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,4 +1,4 @@
-#include "user_feedback.h"
+#include "platform/gui/user_feedback.h"
 
 #include <QApplication>
 

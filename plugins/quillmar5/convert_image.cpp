@@ -1,7 +1,7 @@
-#include "convert_image.h"
-#include "private_folder.h"
+#include "plugins/quillmar5/convert_image.h"
+#include "plugins/quillmar5/private_folder.h"
 
-#include "raster.h"
+#include "plugins/quillmar5/raster.h"
 
 #include <magick/api.h>
 

@@ -2,7 +2,7 @@
 // output path's extension names.
 #pragma once
 
-#include "convert_request.h"
+#include "plugins/quillmar5/convert_request.h"
 
 namespace quillmar5 {
 

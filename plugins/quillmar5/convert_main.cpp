@@ -1,7 +1,7 @@
 // The helper program of the conversion library: runs one "convert" command line in a process of
 // its own. Exit status 0 when the output file was written.
-#include "convert_image.h"
-#include "convert_request.h"
+#include "plugins/quillmar5/convert_image.h"
+#include "plugins/quillmar5/convert_request.h"
 
 #include <magick/api.h>
 

@@ -1,4 +1,4 @@
-#include "convert_request.h"
+#include "plugins/quillmar5/convert_request.h"
 
 #include <cctype>
 #include <cerrno>

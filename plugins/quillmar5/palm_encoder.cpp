@@ -1,7 +1,7 @@
 // Palm OS bitmap (version 2), from the published layout: a 16-byte header, an optional colour
 // table, the direct-colour description of 16-bit bitmaps, then the rows, each padded to a
 // 16-bit boundary and optionally compressed.
-#include "raster.h"
+#include "plugins/quillmar5/raster.h"
 
 #include <strings.h>
 

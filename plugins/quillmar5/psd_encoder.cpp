@@ -1,6 +1,6 @@
 // Adobe Photoshop file format, from the published layout: header, empty colour mode data, one
 // ResolutionInfo resource, empty layer section, then the planar composite image.
-#include "raster.h"
+#include "plugins/quillmar5/raster.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The library's entry: hands the "convert" command line to the helper program beside the library
 // and waits for it. The conversion runs in that child process so that a crash inside the image
 // library ends the child, never the calling program.
-#include "private_folder.h"
+#include "plugins/quillmar5/private_folder.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

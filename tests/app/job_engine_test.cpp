@@ -1,6 +1,6 @@
 // The job with the real engine on the fixture PDFs.
-#include "job_test_support.h"
-#include "run_program.h"
+#include "tests/app/job_test_support.h"
+#include "tests/support/run_program.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

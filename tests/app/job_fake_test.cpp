@@ -1,6 +1,6 @@
 // The job against a recording fake engine: what it asks of the engine, the
 // names and folders it gives, the states it reports and the lines it logs.
-#include "job_test_support.h"
+#include "tests/app/job_test_support.h"
 
 #include <algorithm>
 #include <cstdio>

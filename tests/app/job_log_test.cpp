@@ -1,4 +1,4 @@
-#include "job_test_support.h"
+#include "tests/app/job_test_support.h"
 
 #include <gtest/gtest.h>
 

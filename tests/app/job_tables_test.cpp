@@ -1,5 +1,5 @@
-#include "job_test_support.h"
-#include "type_extensions.h"
+#include "tests/app/job_test_support.h"
+#include "app/core/type_extensions.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // fixed clock, a recording status sink and scratch folders.
 #pragma once
 
-#include "utc_time.h"
-#include "conversion_job.h"
-#include "pdfconv.h"
-#include "scratch_home.h"
+#include "tests/app/utc_time.h"
+#include "app/core/conversion_job.h"
+#include "engine/pdfconv.h"
+#include "tests/platform/scratch_home.h"
 
 #include <ctime>
 #include <fstream>

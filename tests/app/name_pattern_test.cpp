@@ -1,6 +1,6 @@
-#include "utc_time.h"
-#include "name_pattern.h"
-#include "scratch_home.h"
+#include "tests/app/utc_time.h"
+#include "app/core/name_pattern.h"
+#include "tests/platform/scratch_home.h"
 
 #include <fcntl.h>
 #include <fstream>

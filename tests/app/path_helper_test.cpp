@@ -1,8 +1,8 @@
-#include "after_action.h"
-#include "fake_power_actions.h"
-#include "path_helper.h"
-#include "paths.h"
-#include "scratch_home.h"
+#include "app/core/after_action.h"
+#include "tests/platform/fake_power_actions.h"
+#include "app/core/path_helper.h"
+#include "platform/core/paths.h"
+#include "tests/platform/scratch_home.h"
 
 #include <climits>
 #include <fstream>

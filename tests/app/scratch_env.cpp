@@ -1,9 +1,9 @@
 // Every test of this program runs with HOME, XDG_CONFIG_HOME and TMPDIR in a
 // scratch folder and with the recording power backend, so none can reach the
 // user's files or the machine's power actions.
-#include "after_action.h"
-#include "fake_power_actions.h"
-#include "scratch_home.h"
+#include "app/core/after_action.h"
+#include "tests/platform/fake_power_actions.h"
+#include "tests/platform/scratch_home.h"
 
 RecordingPowerActions& TestPower()
 {

@@ -1,7 +1,7 @@
-#include "app_state.h"
-#include "conversion_options.h"
-#include "settings_file.h"
-#include "scratch_home.h"
+#include "app/core/app_state.h"
+#include "app/core/conversion_options.h"
+#include "app/core/settings_file.h"
+#include "tests/platform/scratch_home.h"
 
 #include <climits>
 #include <fstream>

@@ -1,9 +1,9 @@
-#include "hyperlink.h"
+#include "controls/hyperlink.h"
 
-#include "desktop.h"
-#include "dialog_template.h"
-#include "pixels.h"
-#include "user_feedback.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/dialog_template.h"
+#include "tests/controls/pixels.h"
+#include "platform/gui/user_feedback.h"
 
 #include <QApplication>
 #include <QCursor>

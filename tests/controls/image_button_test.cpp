@@ -1,9 +1,9 @@
-#include "image_button.h"
+#include "controls/image_button.h"
 
-#include "desktop.h"
-#include "icon_resources.h"
-#include "pixels.h"
-#include "user_feedback.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/icon_resources.h"
+#include "tests/controls/pixels.h"
+#include "platform/gui/user_feedback.h"
 
 #include <QApplication>
 #include <QEnterEvent>

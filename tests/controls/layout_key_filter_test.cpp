@@ -1,6 +1,6 @@
-#include "dialog_layout.h"
-#include "dialog_template.h"
-#include "key_filter.h"
+#include "controls/dialog_layout.h"
+#include "platform/gui/dialog_template.h"
+#include "controls/key_filter.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "progress_list.h"
+#include "controls/progress_list.h"
 
-#include "pixels.h"
+#include "tests/controls/pixels.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
-#include "themed_button.h"
+#include "controls/themed_button.h"
 
-#include "pixels.h"
-#include "theme_helper.h"
+#include "tests/controls/pixels.h"
+#include "controls/theme_helper.h"
 
 #include <QApplication>
 #include <QEnterEvent>

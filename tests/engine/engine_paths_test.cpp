@@ -1,5 +1,5 @@
-#include "engine_paths.h"
-#include "session_support.h"
+#include "engine/engine_paths.h"
+#include "tests/engine/session_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The external conversion library adapter, against stand-in libraries: one that records its
 // arguments and input, one without the entry, and none at all.
-#include "external_engine.h"
-#include "image_writer.h"
-#include "pdfconv.h"
-#include "session_support.h"
+#include "engine/external_engine.h"
+#include "engine/image_writer.h"
+#include "engine/pdfconv.h"
+#include "tests/engine/session_support.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>

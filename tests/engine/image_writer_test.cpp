@@ -1,8 +1,8 @@
 // The page image writer: depth rules, setters, loading, reduction, rotation, spill of large pages.
-#include "image_writer.h"
-#include "page_image_builder.h"
-#include "session_support.h"
-#include "ximage.h"
+#include "engine/image_writer.h"
+#include "tests/imaging/page_image_builder.h"
+#include "tests/engine/session_support.h"
+#include "imaging/ximage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The page writers of the kit formats, through CImageWriter, read back by independent readers.
-#include "image_writer.h"
-#include "page_image_builder.h"
-#include "pdf_document.h"
-#include "reader_support.h"
+#include "engine/image_writer.h"
+#include "tests/imaging/page_image_builder.h"
+#include "engine/pdf_document.h"
+#include "tests/imaging/reader_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // EMF and WMF output of the page writer: headers read back byte by byte, and
 // the files decoded by independent readers (emf2svg-conv, wmf2gd) to see the
 // page's pixels where they belong.
-#include "image_writer.h"
-#include "pdfconv.h"
-#include "page_image_builder.h"
-#include "render_support.h"
-#include "run_program.h"
-#include "session_support.h"
+#include "engine/image_writer.h"
+#include "engine/pdfconv.h"
+#include "tests/imaging/page_image_builder.h"
+#include "tests/engine/render_support.h"
+#include "tests/support/run_program.h"
+#include "tests/engine/session_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The page image format, the page clamp, the image skip on clamped pages and the text switch.
-#include "pdf_document.h"
-#include "render_support.h"
-#include "splash_page_device.h"
+#include "engine/pdf_document.h"
+#include "tests/engine/render_support.h"
+#include "engine/pdf/splash_page_device.h"
 
 #include <GfxState.h>
 #include <Page.h>

@@ -2,7 +2,7 @@
 #ifndef TESSALINE_TESTS_RENDER_SUPPORT_H
 #define TESSALINE_TESTS_RENDER_SUPPORT_H
 
-#include "session_support.h"
+#include "tests/engine/session_support.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The PDF document wrapper: opening with passwords, render options, crop boxes, page sizes,
 // the shared settings object, and a check against poppler's own command-line renderer.
-#include "pdf_document.h"
-#include "render_support.h"
-#include "run_program.h"
-#include "saslprep.h"
+#include "engine/pdf_document.h"
+#include "tests/engine/render_support.h"
+#include "tests/support/run_program.h"
+#include "engine/pdf/saslprep.h"
 
 #include <gtest/gtest.h>
 

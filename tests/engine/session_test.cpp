@@ -1,8 +1,8 @@
-#include "conversion_session.h"
-#include "pdf_document.h"
-#include "pdfconv.h"
-#include "run_program.h"
-#include "session_support.h"
+#include "engine/conversion_session.h"
+#include "engine/pdf_document.h"
+#include "engine/pdfconv.h"
+#include "tests/support/run_program.h"
+#include "tests/engine/session_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // TIFF pages written by the page writer and the kit's TIFF object, read back with libtiff
 // and checked with libtiff's own tools.
-#include "image_writer.h"
-#include "page_image_builder.h"
-#include "run_program.h"
-#include "session_support.h"
-#include "ximatif.h"
+#include "engine/image_writer.h"
+#include "tests/imaging/page_image_builder.h"
+#include "tests/support/run_program.h"
+#include "tests/engine/session_support.h"
+#include "imaging/ximatif.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>

@@ -1,6 +1,6 @@
 // The kit's encoders, read back by independent readers.
-#include "reader_support.h"
-#include "ximage.h"
+#include "tests/imaging/reader_support.h"
+#include "imaging/ximage.h"
 
 #include <gtest/gtest.h>
 

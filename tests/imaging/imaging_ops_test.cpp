@@ -1,6 +1,6 @@
 // The picture object and its operations.
-#include "page_image_builder.h"
-#include "ximage.h"
+#include "tests/imaging/page_image_builder.h"
+#include "imaging/ximage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Builds page images (complete 24-bit BMP file images in memory) for tests.
 #pragma once
 
-#include "dib.h"
+#include "imaging/dib.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 // jbigkit's tools) on files the kit wrote, and parses what they print.
 #pragma once
 
-#include "run_program.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "config_folder.h"
-#include "data_protection.h"
+#include "platform/core/config_folder.h"
+#include "platform/core/data_protection.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

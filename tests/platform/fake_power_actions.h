@@ -1,7 +1,7 @@
 // A power backend for tests: records what was asked and does nothing.
 #pragma once
 
-#include "power_actions.h"
+#include "platform/core/power_actions.h"
 
 #include <string>
 #include <vector>

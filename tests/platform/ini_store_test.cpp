@@ -1,5 +1,5 @@
-#include "ini_store.h"
-#include "scratch_home.h"
+#include "platform/core/ini_store.h"
+#include "tests/platform/scratch_home.h"
 
 #include <climits>
 #include <dirent.h>

@@ -1,9 +1,9 @@
 // The external conversion library as the program uses it: every one of its 34 output types
 // written from a fixture page and recognised by independent readers; its options applied; plain
 // output paths; failures that leave nothing behind.
-#include "pdfconv.h"
-#include "run_program.h"
-#include "session_support.h"
+#include "engine/pdfconv.h"
+#include "tests/support/run_program.h"
+#include "tests/engine/session_support.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

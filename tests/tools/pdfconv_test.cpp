@@ -1,6 +1,6 @@
 // End to end through the built pdfconv driver, read back with tiffinfo.
-#include "run_program.h"
-#include "session_support.h"
+#include "tests/support/run_program.h"
+#include "tests/engine/session_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dialog_template.h"
+#include "platform/gui/dialog_template.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "desktop.h"
-#include "theme_library.h"
-#include "user_feedback.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/theme_library.h"
+#include "platform/gui/user_feedback.h"
 
 #include <QImage>
 #include <QPainter>
