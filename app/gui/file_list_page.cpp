@@ -1,0 +1,3 @@
+#include "app/gui/file_list_page.h"
+
+CFileListPage::CFileListPage(QWidget* parent) : QWidget(parent) {}

@@ -1,0 +1,10 @@
+// The file-list page.
+#pragma once
+
+#include <QWidget>
+
+class CFileListPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CFileListPage(QWidget* parent = nullptr);
+};

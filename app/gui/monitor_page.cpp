@@ -1,0 +1,3 @@
+#include "app/gui/monitor_page.h"
+
+CMonitorPage::CMonitorPage(QWidget* parent) : QWidget(parent) {}
