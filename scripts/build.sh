@@ -10,5 +10,9 @@ else
   BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
   SANOPT=OFF
 fi
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DTESSALINE_SANITIZE="$SANOPT" >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+LAUNCHER=()
+if command -v ccache >/dev/null 2>&1; then
+  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DTESSALINE_SANITIZE="$SANOPT" "${LAUNCHER[@]}" >/dev/null
+cmake --build "$BUILD_DIR" -j "${TESSALINE_JOBS:-$(nproc)}"
