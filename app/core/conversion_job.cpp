@@ -3,6 +3,7 @@
 #include "app/core/app_state.h"
 #include "app/core/name_pattern.h"
 #include "app/core/page_range.h"
+#include "app/core/pdf_open.h"
 #include "platform/core/paths.h"
 #include "engine/pdfconv.h"
 #include "app/core/type_extensions.h"
@@ -62,12 +63,6 @@ std::string NumberedRange(const std::string& folder, const std::string& name, in
     return folder + name + "0001 - " + Numbered(name, count) + ext;
 }
 
-int CounterPlus(int counter, int offset)
-{
-    const long long number = static_cast<long long>(counter) + offset;
-    return number > INT_MAX ? INT_MAX : static_cast<int>(number);
-}
-
 bool TooLong(const std::string& path) { return path.size() > kMaxOutputPath; }
 
 }  // namespace
@@ -99,6 +94,31 @@ ColorChoice ColorChoiceOf(const std::string& scolor)
     return {};
 }
 
+void SelectPages(const ConversionOptions& record, int pageCount, std::vector<int>& pages)
+{
+    pages.clear();
+    switch (record.selPages) {
+    case kPagesAll:
+    case kPagesEven:
+    case kPagesOdd: {
+        const int step = record.selPages == kPagesAll ? 1 : 2;
+        for (int page = record.selPages == kPagesEven ? 2 : 1; page <= pageCount; page += step)
+            pages.push_back(page);
+        break;
+    }
+    case kPagesFirst:
+    case kPagesLast:
+        if (pageCount >= 1)
+            pages.push_back(record.selPages == kPagesFirst ? 1 : pageCount);
+        break;
+    case kPagesCustom:
+        ParseCustomPages(record.pagecustom, pageCount, true, pages);
+        break;
+    default:
+        break;
+    }
+}
+
 void ParseCustomPages(const std::string& text, int pageCount, bool keepDuplicates, std::vector<int>& pages)
 {
     CPageRange range;
@@ -127,7 +147,7 @@ JobResult CConversionJob::Run(const std::string& source, ConversionOptions& reco
     AddLogLine(kTagTime, FormatCurrentTime(m_clock));
     AddLogLine(kTagInput, source);
 
-    const int handle = OpenWithPassword(source, record.password);
+    const int handle = OpenWithPasswordRetries(m_engine, source, record.password);
 
     const std::string full = platform::FullPath(source);
     const platform::PathParts parts = platform::SplitPath(full);
@@ -177,16 +197,6 @@ JobResult CConversionJob::Run(const std::string& source, ConversionOptions& reco
     return result;
 }
 
-int CConversionJob::OpenWithPassword(const std::string& source, const std::string& password)
-{
-    int handle = m_engine.Open(source.c_str(), nullptr, nullptr);
-    if (handle == PCERR_PASSWORD)
-        handle = m_engine.Open(source.c_str(), password.c_str(), nullptr);
-    if (handle == PCERR_PASSWORD)
-        handle = m_engine.Open(source.c_str(), nullptr, password.c_str());
-    return handle;
-}
-
 std::string CConversionJob::MonitorBaseFolder(const std::string& sourceFolder) const
 {
     const std::string output = platform::WithTrailingSlash(m_folders.m_szOutputFolder);
@@ -220,34 +230,9 @@ void CConversionJob::ApplyOptions(int handle, const ConversionOptions& record)
     m_engine.SetOption(handle, PCOPT_QUALITY, nullptr, record.type == PCFMT_JPG - 1 ? record.jpg_pos : record.tif_pos);
 }
 
-void CConversionJob::SelectPages(const ConversionOptions& record, int pageCount)
-{
-    m_pages.clear();
-    switch (record.selPages) {
-    case kPagesAll:
-    case kPagesEven:
-    case kPagesOdd: {
-        const int step = record.selPages == kPagesAll ? 1 : 2;
-        for (int page = record.selPages == kPagesEven ? 2 : 1; page <= pageCount; page += step)
-            m_pages.push_back(page);
-        break;
-    }
-    case kPagesFirst:
-    case kPagesLast:
-        if (pageCount >= 1)
-            m_pages.push_back(record.selPages == kPagesFirst ? 1 : pageCount);
-        break;
-    case kPagesCustom:
-        ParseCustomPages(record.pagecustom, pageCount, true, m_pages);
-        break;
-    default:
-        break;
-    }
-}
-
 JobResult CConversionJob::ConvertOpenFile(int handle, FileContext& file)
 {
-    SelectPages(file.record, m_engine.PageCount(handle));
+    SelectPages(file.record, m_engine.PageCount(handle), m_pages);
     if (m_pages.empty()) {
         ReportState(JOB_FAILED);
         JobResult result;
@@ -383,10 +368,10 @@ JobResult CConversionJob::RunPattern(int handle, const FileContext& file)
     const int counter = file.record.counter;
     std::string line = file.folder + pattern.Expand(counter);
     if (count > 1)
-        line += "-" + pattern.Expand(CounterPlus(counter, count - 1));
+        line += "-" + pattern.Expand(PatternCounter(counter, count - 1));
     AddLogLine(kTagOutput, line + file.ext);
     return RunPages([&](int j) {
-        return WriteNamedPage(handle, file, m_pages[j - 1], pattern.Expand(CounterPlus(counter, j - 1)));
+        return WriteNamedPage(handle, file, m_pages[j - 1], pattern.Expand(PatternCounter(counter, j - 1)));
     });
 }
 

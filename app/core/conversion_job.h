@@ -43,6 +43,10 @@ ColorChoice ColorChoiceOf(const std::string& scolor);
 // pageCount pages to pages; a range that does not parse appends nothing.
 void ParseCustomPages(const std::string& text, int pageCount, bool keepDuplicates, std::vector<int>& pages);
 
+// The pages a job converts for record's selPages in a document of
+// pageCount pages, in conversion order (replacing what pages held).
+void SelectPages(const ConversionOptions& record, int pageCount, std::vector<int>& pages);
+
 enum class JobDriver { FileList, Monitor };
 
 // Where the list shows a file's state (its Status column). Called on the
@@ -151,10 +155,8 @@ private:
     enum class PageStep { Written, Failed, TooLong };
     struct FileContext;
 
-    int OpenWithPassword(const std::string& source, const std::string& password);
     std::string MonitorBaseFolder(const std::string& sourceFolder) const;
     JobResult ConvertOpenFile(int handle, FileContext& file);
-    void SelectPages(const ConversionOptions& record, int pageCount);
     JobResult RunPages(const std::function<PageStep(int j)>& convertPage);
     // Written, or Failed with a log line that names the page.
     PageStep PageOutcome(int result, int page);

@@ -3,6 +3,7 @@
 #include "app/core/field_text.h"
 #include "platform/core/paths.h"
 
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -125,4 +126,10 @@ std::string CNamePattern::Expand(int number) const
     while (safe.compare(0, 2, "..") == 0)
         safe.erase(0, 2);
     return CutToBytes(std::move(safe), kMaxName);
+}
+
+int PatternCounter(int counter, int offset)
+{
+    const long long number = static_cast<long long>(counter) + offset;
+    return number > INT_MAX ? INT_MAX : static_cast<int>(number);
 }

@@ -34,3 +34,6 @@ private:
     std::string m_pattern;  // with the tokens replaced
     std::string m_path;
 };
+
+// The counter of the name offset places after counter, held at INT_MAX.
+int PatternCounter(int counter, int offset);
