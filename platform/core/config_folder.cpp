@@ -24,16 +24,15 @@ std::string HomeFolder()
     return home;
 }
 
-std::string UserConfigFolder()
+std::string UserConfigHome()
 {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
     if (xdg && xdg[0] == '/')
-        base = xdg;
-    else
-        base = HomeFolder() + "/.config";
-    return WithTrailingSlash(base) + "tessaline/";
+        return WithTrailingSlash(xdg);
+    return HomeFolder() + "/.config/";
 }
+
+std::string UserConfigFolder() { return UserConfigHome() + "tessaline/"; }
 
 bool EnsureUserConfigFolder()
 {

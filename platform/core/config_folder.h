@@ -8,6 +8,10 @@ namespace platform {
 // The user's home folder: $HOME, else the password database's entry; no trailing '/'.
 std::string HomeFolder();
 
+// The user's configuration home: $XDG_CONFIG_HOME when that variable holds an
+// absolute path, else ~/.config/. Ends with '/'.
+std::string UserConfigHome();
+
 // $XDG_CONFIG_HOME/tessaline/ when that variable holds an absolute path,
 // else ~/.config/tessaline/. Ends with '/'; not created here.
 std::string UserConfigFolder();

@@ -160,46 +160,6 @@ std::string WriteTarget(const std::string& path)
     return path;
 }
 
-bool WriteWhole(int fd, const std::string& data)
-{
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool ReplaceFile(const std::string& path, const std::string& content)
-{
-    std::string temp;
-    const int fd = MakeTempFileBeside(path, temp);
-    if (fd < 0)
-        return false;
-
-    // The new file keeps the old one's permissions; a new file gets the usual ones.
-    struct stat st {};
-    mode_t mode;
-    if (stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0 && WriteWhole(fd, content) && fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(temp.c_str());
-    return false;
-}
-
 }  // namespace
 
 IniStore::IniStore(std::string path) : m_path(std::move(path)) {}
@@ -297,7 +257,7 @@ bool IniStore::WriteString(const std::string& section, const std::string& key, c
     std::string out;
     for (const auto& l : lines)
         out += l.text + l.end;
-    return ReplaceFile(target, out);
+    return ReplaceFileContent(target, out);
 }
 
 bool IniStore::WriteInt(const std::string& section, const std::string& key, int value)

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -103,13 +104,20 @@ bool CreateFolderTree(const std::string& path)
     return IsFolder(path);
 }
 
-std::string ProgramFolder()
+std::string ProgramPath()
 {
     std::vector<char> buf(PATH_MAX + 1);
     const ssize_t n = readlink("/proc/self/exe", buf.data(), PATH_MAX);
     if (n <= 0)
+        return {};
+    return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+std::string ProgramFolder()
+{
+    const std::string exe = ProgramPath();
+    if (exe.empty())
         return FullPath(".") + "/";
-    std::string exe(buf.data(), static_cast<size_t>(n));
     return exe.substr(0, exe.rfind('/') + 1);
 }
 
@@ -149,6 +157,50 @@ int MakeTempFileBeside(const std::string& target, std::string& temp)
         return -1;
     temp = std::move(pattern);
     return fd;
+}
+
+namespace {
+
+bool WriteWhole(int fd, const std::string& data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const std::string& path, const std::string& content)
+{
+    std::string temp;
+    const int fd = MakeTempFileBeside(path, temp);
+    if (fd < 0)
+        return false;
+
+    // The new file keeps the old one's permissions; a new file gets the usual ones.
+    struct stat st {};
+    mode_t mode;
+    if (stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = fchmod(fd, mode) == 0 && WriteWhole(fd, content) && fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && std::rename(temp.c_str(), path.c_str()) == 0)
+        return true;
+    ::unlink(temp.c_str());
+    return false;
 }
 
 }  // namespace platform

@@ -29,6 +29,9 @@ bool IsFolder(const std::string& path);
 // True when the folder exists afterwards.
 bool CreateFolderTree(const std::string& path);
 
+// Full path of the running executable; empty when it cannot be read.
+std::string ProgramPath();
+
 // Folder holding the running executable, ending with '/'.
 std::string ProgramFolder();
 
@@ -44,6 +47,11 @@ int MakeTempFile(const std::string& prefix, const std::string& suffix, std::stri
 // it can be renamed or linked onto target; returns the open descriptor and
 // sets temp, or -1 on failure.
 int MakeTempFileBeside(const std::string& target, std::string& temp);
+
+// Replaces the file's content whole through a temporary file beside it and
+// a rename, keeping an existing file's permissions. False when it could not
+// be written; the old file then stays as it was.
+bool ReplaceFileContent(const std::string& path, const std::string& content);
 
 // Ensures a trailing '/' on a non-empty folder path.
 std::string WithTrailingSlash(const std::string& folder);
