@@ -65,6 +65,17 @@ std::string NumberedRange(const std::string& folder, const std::string& name, in
 
 bool TooLong(const std::string& path) { return path.size() > kMaxOutputPath; }
 
+// What became of a renderer that runs apart, or null for any other result.
+const char* RendererTrouble(int result)
+{
+    switch (result) {
+    case ENGINE_RENDERER_HUNG: return "the renderer stopped responding";
+    case ENGINE_RENDERER_CRASHED: return "the renderer crashed";
+    case ENGINE_UNAVAILABLE: return "the renderer could not be started";
+    default: return nullptr;
+    }
+}
+
 }  // namespace
 
 const char* JobStateText(int value)
@@ -139,7 +150,11 @@ struct CConversionJob::FileContext {
 CConversionJob::CConversionJob(JobDriver driver, IEngine& engine, const IClock& clock)
     : m_driver(driver), m_engine(engine), m_clock(clock), m_log(clock)
 {
+    // The engine may end a page that outlasts a stop request.
+    m_engine.SetStopFlag(&m_bStopRequest);
 }
+
+CConversionJob::~CConversionJob() { m_engine.SetStopFlag(nullptr); }
 
 JobResult CConversionJob::Run(const std::string& source, ConversionOptions& record)
 {
@@ -160,6 +175,8 @@ JobResult CConversionJob::Run(const std::string& source, ConversionOptions& reco
     }
 
     if (handle < 1) {
+        if (const char* why = RendererTrouble(handle))
+            AddLogLine(kTagState, std::string("The file could not be opened: ") + why);
         ReportState(JOB_FAILED);
         return {};
     }
@@ -291,10 +308,15 @@ CConversionJob::PageStep CConversionJob::PageOutcome(int result, int page)
     // A cancelled call has written its page all the same.
     if (result == PC_OK || result == PCERR_CANCELLED)
         return PageStep::Written;
-    char text[64];
-    std::snprintf(text, sizeof text, result == PCERR_WRITE_FAILED ? "Page %d could not be written"
-                                                                   : "Page %d could not be converted",
-                  page);
+    char text[128];
+    if (const char* why = RendererTrouble(result))
+        std::snprintf(text, sizeof text, "Page %d could not be converted: %s", page, why);
+    else if (result == ENGINE_STOPPED)
+        std::snprintf(text, sizeof text, "Page %d was not finished: the run was stopped", page);
+    else
+        std::snprintf(text, sizeof text, result == PCERR_WRITE_FAILED ? "Page %d could not be written"
+                                                                       : "Page %d could not be converted",
+                      page);
     AddLogLine(kTagState, text);
     return PageStep::Failed;
 }

@@ -102,6 +102,9 @@ struct JobResult {
 class CConversionJob {
 public:
     CConversionJob(JobDriver driver, IEngine& engine, const IClock& clock);
+    ~CConversionJob();
+    CConversionJob(const CConversionJob&) = delete;
+    CConversionJob& operator=(const CConversionJob&) = delete;
 
     // Neither is owned; null means no status column and no question (the
     // "Ask always" policy then behaves as "Create new file").

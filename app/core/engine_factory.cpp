@@ -1,3 +1,5 @@
 #include "app/core/engine_factory.h"
 
-std::unique_ptr<IEngine> CreateConversionEngine() { return std::make_unique<CFlatEngine>(); }
+#include "app/core/supervised_engine.h"
+
+std::unique_ptr<IEngine> CreateConversionEngine() { return std::make_unique<CSupervisedEngine>(); }

@@ -1,0 +1,227 @@
+// The supervised engine: the flat functions in a helper process that is
+// replaced when a page hangs the renderer or kills it.
+#include "app/core/supervised_engine.h"
+#include "tests/app/job_test_support.h"
+
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <thread>
+
+namespace {
+
+using namespace jobtest;
+using Clock = std::chrono::steady_clock;
+
+const std::string kHelper = std::string(TESS_BINARY_DIR) + "/bin/tessaline-engine";
+const std::string kStandIn = std::string(TESS_BINARY_DIR) + "/bin/tess_engine_stand_in";
+
+CSupervisedEngine::Limits ShortLimits(int ms = 2000)
+{
+    CSupervisedEngine::Limits limits;
+    limits.pageMs = limits.openMs = ms;
+    limits.stopGraceMs = 500;
+    return limits;
+}
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class SupervisedEngineTest : public ::testing::Test {
+protected:
+    std::string folder = NewFolder("supervised");
+
+    // A copy of a fixture under the given name in the test's folder.
+    std::string Source(const std::string& fixture, const std::string& name)
+    {
+        const std::string path = folder + name;
+        WriteFile(path, ReadFile(std::string(TESS_FIXTURE_DIR) + "/" + fixture));
+        return path;
+    }
+
+    // Opens path, converts its first page to PNG in the test's folder and closes it.
+    static int ConvertFirstPage(IEngine& engine, const std::string& path)
+    {
+        const int handle = engine.Open(path.c_str(), nullptr, nullptr);
+        if (handle < 1)
+            return handle;
+        engine.SetOption(handle, PCOPT_FORMAT, nullptr, PCFMT_PNG);
+        engine.SetOption(handle, PCOPT_DPI_X, nullptr, 72);
+        engine.SetOption(handle, PCOPT_DPI_Y, nullptr, 72);
+        const int result = engine.ConvertPage(handle, 1);
+        engine.Close(handle);
+        return result;
+    }
+};
+
+TEST_F(SupervisedEngineTest, WritesTheSameFilesAsTheEngineInProcess)
+{
+    const std::string source = Source("five.pdf", "doc.pdf");
+    CSupervisedEngine supervised(kHelper, ShortLimits(60000));
+    const int handle = supervised.Open(source.c_str(), nullptr, nullptr);
+    ASSERT_GE(handle, 1);
+    EXPECT_EQ(supervised.PageCount(handle), 5);
+    EXPECT_EQ(supervised.SetOption(handle, PCOPT_OUTPUT_FOLDER, (folder + "helper").c_str(), 0), PC_OK);
+    EXPECT_EQ(supervised.SetOption(handle, PCOPT_FORMAT, nullptr, PCFMT_PNG), PC_OK);
+    EXPECT_EQ(supervised.SetOption(handle, PCOPT_DPI_X, nullptr, 72), PC_OK);
+    EXPECT_EQ(supervised.SetOption(handle, PCOPT_CANCEL_QUERY, nullptr, 1), PCERR_BAD_OPTION);
+    EXPECT_EQ(supervised.SetColourShift(handle, 10, 20, 30), PC_OK);
+    EXPECT_EQ(supervised.ConvertPageTo(handle, 2, "second"), PC_OK);
+    EXPECT_EQ(supervised.ConvertPage(handle, 9), PCERR_BAD_PAGE);
+    EXPECT_EQ(supervised.Close(handle), PC_OK);
+    EXPECT_EQ(supervised.Close(handle), PCERR_BAD_HANDLE);
+    EXPECT_EQ(supervised.ConvertPage(handle, 1), PCERR_BAD_HANDLE);
+    EXPECT_EQ(supervised.Open((folder + "missing.pdf").c_str(), nullptr, nullptr), PCERR_FILE_NOT_FOUND);
+
+    CFlatEngine direct;
+    const int local = direct.Open(source.c_str(), nullptr, nullptr);
+    ASSERT_GE(local, 1);
+    direct.SetOption(local, PCOPT_OUTPUT_FOLDER, (folder + "direct").c_str(), 0);
+    direct.SetOption(local, PCOPT_FORMAT, nullptr, PCFMT_PNG);
+    direct.SetOption(local, PCOPT_DPI_X, nullptr, 72);
+    direct.SetColourShift(local, 10, 20, 30);
+    ASSERT_EQ(direct.ConvertPageTo(local, 2, "second"), PC_OK);
+    direct.Close(local);
+
+    const std::string written = ReadFile(folder + "helper/second.png");
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(written, ReadFile(folder + "direct/second.png"));
+}
+
+// Each misbehaviour costs its file, within the limit, and the same engine
+// converts the next file with a fresh helper.
+TEST_F(SupervisedEngineTest, AHangingOrDyingHelperIsReplaced)
+{
+    const struct {
+        const char* name;
+        int expected;
+    } kCases[] = {
+        {"sleep.pdf", ENGINE_RENDERER_HUNG},
+        {"stall.pdf", ENGINE_RENDERER_HUNG},
+        {"crash.pdf", ENGINE_RENDERER_CRASHED},
+        {"exit.pdf", ENGINE_RENDERER_CRASHED},
+    };
+    CSupervisedEngine engine(kStandIn, ShortLimits(1500));
+    const std::string good = Source("text.pdf", "good.pdf");
+    for (const auto& c : kCases) {
+        const std::string bad = Source("text.pdf", c.name);
+        const Clock::time_point start = Clock::now();
+        const int handle = engine.Open(bad.c_str(), nullptr, nullptr);
+        const pid_t first = engine.HelperPid();
+        if (c.expected == ENGINE_RENDERER_HUNG && std::string(c.name) == "stall.pdf") {
+            EXPECT_EQ(handle, ENGINE_RENDERER_HUNG) << c.name;
+        } else {
+            ASSERT_GE(handle, 1) << c.name;
+            EXPECT_EQ(engine.ConvertPage(handle, 1), c.expected) << c.name;
+            // The session went with its helper: later calls answer at once.
+            EXPECT_EQ(engine.ConvertPage(handle, 1), c.expected) << c.name;
+            EXPECT_EQ(engine.PageCount(handle), c.expected) << c.name;
+            EXPECT_EQ(engine.Close(handle), PC_OK) << c.name;
+        }
+        EXPECT_LT(SecondsSince(start), 10.0) << c.name;
+        EXPECT_EQ(engine.HelperPid(), 0) << c.name;
+        if (first > 0) {
+            EXPECT_NE(kill(first, 0), 0) << c.name << ": the old helper is gone";
+        }
+
+        EXPECT_EQ(ConvertFirstPage(engine, good), PC_OK) << "after " << c.name;
+        EXPECT_TRUE(IsFile(folder + "good00001.png")) << "after " << c.name;
+        std::remove((folder + "good00001.png").c_str());
+    }
+}
+
+TEST_F(SupervisedEngineTest, APageThatNeverEndsInTheRealRendererTimesOut)
+{
+    const std::string hang = Source("hang.pdf", "hang.pdf");
+    CSupervisedEngine engine(kHelper, ShortLimits(2000));
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(ConvertFirstPage(engine, hang), ENGINE_RENDERER_HUNG);
+    EXPECT_LT(SecondsSince(start), 10.0);
+    EXPECT_FALSE(IsFile(folder + "hang00001.png"));
+    EXPECT_EQ(ConvertFirstPage(engine, Source("text.pdf", "next.pdf")), PC_OK);
+}
+
+TEST_F(SupervisedEngineTest, AStopRequestEndsAPageThatDoesNotAnswer)
+{
+    const std::string bad = Source("text.pdf", "sleep.pdf");
+    CSupervisedEngine engine(kStandIn, ShortLimits(60000));
+    std::atomic<bool> stop{false};
+    engine.SetStopFlag(&stop);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop = true;
+    });
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(ConvertFirstPage(engine, bad), ENGINE_STOPPED);
+    stopper.join();
+    EXPECT_LT(SecondsSince(start), 10.0);
+    stop = false;
+    EXPECT_EQ(ConvertFirstPage(engine, Source("text.pdf", "good.pdf")), PC_OK);
+}
+
+TEST_F(SupervisedEngineTest, AMissingHelperFailsEveryOpen)
+{
+    CSupervisedEngine engine(folder + "no-such-helper", ShortLimits());
+    EXPECT_EQ(engine.Open(Source("text.pdf", "doc.pdf").c_str(), nullptr, nullptr), ENGINE_UNAVAILABLE);
+    EXPECT_EQ(engine.HelperPid(), 0);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(SupervisedEngineTest, TheHelperRunsWithAnAddressSpaceLimit)
+{
+    CSupervisedEngine engine(kHelper, ShortLimits());
+    const int handle = engine.Open(Source("text.pdf", "doc.pdf").c_str(), nullptr, nullptr);
+    ASSERT_GE(handle, 1);
+    std::ifstream limits("/proc/" + std::to_string(engine.HelperPid()) + "/limits");
+    std::string line;
+    bool found = false;
+    while (std::getline(limits, line)) {
+        if (line.rfind("Max address space", 0) == 0) {
+            found = true;
+            std::istringstream fields(line.substr(sizeof "Max address space" - 1));
+            std::string soft;
+            fields >> soft;
+            EXPECT_NE(soft, "unlimited") << line;
+        }
+    }
+    EXPECT_TRUE(found);
+    engine.Close(handle);
+}
+#endif
+
+// The job over a file whose page hangs and a good file: the first "Failed"
+// with a log line naming the page, the second converted.
+TEST_F(SupervisedEngineTest, TheJobGoesOnWithTheNextFile)
+{
+    CSupervisedEngine engine(kStandIn, ShortLimits(1500));
+    FixedClock clock;
+    RecordingSink sink;
+    CConversionJob job(JobDriver::FileList, engine, clock);
+    job.SetStateSink(&sink);
+    job.SetOutputTypeCode(5);
+    ConversionOptions record = TiffRecord();
+    record.xdpi = record.ydpi = 36;
+
+    for (const char* name : {"sleep.pdf", "crash.pdf"}) {
+        sink.texts.clear();
+        const JobResult bad = job.Run(Source("text3.pdf", name), record);
+        EXPECT_EQ(bad.state, JOB_FAILED) << name;
+        ASSERT_FALSE(sink.texts.empty()) << name;
+        EXPECT_EQ(sink.texts.back(), "Failed") << name;
+    }
+    const JobResult good = job.Run(Source("text3.pdf", "good.pdf"), record);
+    EXPECT_EQ(good.state, JOB_COMPLETED);
+    EXPECT_TRUE(IsFile(folder + "good0003.tif"));
+
+    const std::vector<std::string> states = Tagged(job.Log().Text(), "[State]");
+    const auto has = [&](const std::string& line) {
+        return std::find(states.begin(), states.end(), line) != states.end();
+    };
+    EXPECT_TRUE(has("Page 1 could not be converted: the renderer stopped responding"));
+    EXPECT_TRUE(has("Page 1 could not be converted: the renderer crashed"));
+}
+
+}  // namespace
