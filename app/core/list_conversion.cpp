@@ -10,6 +10,12 @@ namespace {
 class CEngineOnFirstUse : public IEngine {
 public:
     explicit CEngineOnFirstUse(EngineFactory factory) : m_factory(std::move(factory)) {}
+    void SetStopFlag(const std::atomic<bool>* flag) override
+    {
+        m_stop = flag;
+        if (m_engine)
+            m_engine->SetStopFlag(flag);
+    }
     int Open(const char* path, const char* owner, const char* user) override
     {
         return Engine().Open(path, owner, user);
@@ -33,12 +39,15 @@ public:
 private:
     IEngine& Engine()
     {
-        if (!m_engine)
+        if (!m_engine) {
             m_engine = m_factory();
+            m_engine->SetStopFlag(m_stop);
+        }
         return *m_engine;
     }
     EngineFactory m_factory;
     std::unique_ptr<IEngine> m_engine;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 // The job's states, shown in the row being converted.
