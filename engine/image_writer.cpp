@@ -130,21 +130,20 @@ void CImageWriter::SetDib(uint8_t* pageImage, int64_t size)
 
 void CImageWriter::SpillToTempFile()
 {
-    m_szTempBmpPath[0] = '\0';
+    RemoveTempBmp();
     if (!m_pBlock || m_nBlockSize <= 0)
         return;
     std::string path;
     const int fd = platform::MakeTempFile("quil_", ".bmp", path);
     if (fd < 0)
         return;
-    const bool written = WriteAll(fd, m_pBlock, m_nBlockSize);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || path.size() >= sizeof m_szTempBmpPath) {
+    ::unlink(path.c_str());
+    if (!WriteAll(fd, m_pBlock, m_nBlockSize)) {
         // A short file would load as a broken page; the page is still in memory.
-        ::unlink(path.c_str());
+        ::close(fd);
         return;
     }
-    std::snprintf(m_szTempBmpPath, sizeof m_szTempBmpPath, "%s", path.c_str());
+    m_nSpillFd = fd;
 }
 
 void CImageWriter::SetCompression(int code) { m_nCompression = code; }
@@ -251,9 +250,9 @@ void CImageWriter::Cleanup()
 
 void CImageWriter::RemoveTempBmp()
 {
-    if (m_szTempBmpPath[0]) {
-        ::unlink(m_szTempBmpPath);
-        m_szTempBmpPath[0] = '\0';
+    if (m_nSpillFd >= 0) {
+        ::close(m_nSpillFd);
+        m_nSpillFd = -1;
     }
 }
 
@@ -267,10 +266,17 @@ void CImageWriter::ReleasePage()
 
 bool CImageWriter::LoadPage(CxImage& image)
 {
-    if (m_szTempBmpPath[0] && IsLargePage(m_nWidth, m_nHeight)) {
+    if (m_nSpillFd >= 0 && IsLargePage(m_nWidth, m_nHeight)) {
         // The spill holds the page: the memory goes before the file is read back.
         ReleasePage();
-        if (!image.LoadBmpFile(m_szTempBmpPath))
+        const int fd = ::dup(m_nSpillFd);
+        FILE* file = fd >= 0 && ::lseek(fd, 0, SEEK_SET) == 0 ? ::fdopen(fd, "rb") : nullptr;
+        if (!file && fd >= 0)
+            ::close(fd);
+        const bool loaded = image.LoadBmpFile(file);
+        if (file)
+            std::fclose(file);
+        if (!loaded)
             return false;
         // The file was written during Configure, before the session set its resolution.
         image.SetXDPI(m_nDpiX);

@@ -75,7 +75,9 @@ public:
     uint8_t* m_pBlock = nullptr;
     int64_t m_nBlockSize = 0;
     imaging::BitmapInfoHeader* m_pInfoHeader = nullptr;
-    char m_szTempBmpPath[260] = "";
+    // The spilled page image: a file that was unlinked as soon as it was made, so that
+    // nothing is left behind when the process is killed. -1: no spill.
+    int m_nSpillFd = -1;
     char m_szOutputPath[260] = "";
     int m_nFormat = 1;
     int m_nWidth = 0;

@@ -148,15 +148,25 @@ bool CxImage::CreateFromDib(const BitmapInfoHeader* header, int64_t size)
 
 bool CxImage::LoadBmpFile(const char* path)
 {
-    Destroy();
     std::unique_ptr<FILE, int (*)(FILE*)> file(path ? std::fopen(path, "rb") : nullptr, &std::fclose);
+    if (!file) {
+        Destroy();
+        SetLastError("cannot open the bitmap file");
+        return false;
+    }
+    return LoadBmpFile(file.get());
+}
+
+bool CxImage::LoadBmpFile(FILE* file)
+{
+    Destroy();
     if (!file) {
         SetLastError("cannot open the bitmap file");
         return false;
     }
     BitmapFileHeader fh;
     BitmapInfoHeader h;
-    if (std::fread(&fh, sizeof fh, 1, file.get()) != 1 || std::fread(&h, sizeof h, 1, file.get()) != 1
+    if (std::fread(&fh, sizeof fh, 1, file) != 1 || std::fread(&h, sizeof h, 1, file) != 1
         || fh.bfType != 0x4D42) {
         SetLastError("not a bitmap file");
         return false;
@@ -166,14 +176,14 @@ bool CxImage::LoadBmpFile(const char* path)
         SetLastError(error);
         return false;
     }
-    if (fh.bfOffBits < sizeof fh + sizeof h || std::fseek(file.get(), fh.bfOffBits, SEEK_SET) != 0) {
+    if (fh.bfOffBits < sizeof fh + sizeof h || std::fseek(file, fh.bfOffBits, SEEK_SET) != 0) {
         SetLastError("invalid bitmap file header");
         return false;
     }
     if (!Create(h.biWidth, h.biHeight, 24))
         return false;
     const size_t rowsSize = m_pixels.size();
-    if (std::fread(m_pixels.data(), 1, rowsSize, file.get()) != rowsSize) {
+    if (std::fread(m_pixels.data(), 1, rowsSize, file) != rowsSize) {
         Destroy();
         SetLastError("bitmap file is truncated");
         return false;

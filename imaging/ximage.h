@@ -7,6 +7,7 @@
 #include "imaging/dib.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     bool CreateFromDib(const imaging::BitmapInfoHeader* header, int64_t size);
     // Reads a BMP file (as written by the page image spill).
     bool LoadBmpFile(const char* path);
+    // The same from an open file, read from where it stands.
+    bool LoadBmpFile(FILE* file);
 
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }

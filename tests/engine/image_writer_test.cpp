@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -329,7 +331,7 @@ TEST(ImageWriterSpill, VeryLargePageGoesThroughATemporaryBmp)
         writer.Configure(side, side, 24, 0, 1, "/tmp/x.bmp", block.get(), size, 0, 0);
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
-        EXPECT_STREQ(writer.m_szTempBmpPath, "");
+        EXPECT_EQ(writer.m_nSpillFd, -1);
         EXPECT_TRUE(FilesIn(temp.Folder()).empty());
     }
 
@@ -337,12 +339,12 @@ TEST(ImageWriterSpill, VeryLargePageGoesThroughATemporaryBmp)
         CImageWriter writer;
         writer.Configure(side, side, 24, 0, 1, "/tmp/x.bmp", block.get(), size, 0, 0);
         writer.SetDpiX(200);  // after the spill, as the session does
-        const std::set<std::string> files = FilesIn(temp.Folder());
-        ASSERT_EQ(files.size(), 1u);
-        const std::string name = *files.begin();
-        EXPECT_EQ(name.rfind("quil_", 0), 0u) << name;
-        EXPECT_EQ(name.substr(name.size() - 4), ".bmp");
-        EXPECT_EQ(std::string(writer.m_szTempBmpPath), temp.Folder() + "/" + name);
+        // The spill has no name: a killed process leaves nothing in the temporary folder.
+        EXPECT_TRUE(FilesIn(temp.Folder()).empty());
+        ASSERT_GE(writer.m_nSpillFd, 0);
+        const std::string link = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(writer.m_nSpillFd));
+        EXPECT_EQ(link.rfind(temp.Folder() + "/quil_", 0), 0u) << link;
+        EXPECT_NE(link.find(".bmp (deleted)"), std::string::npos) << link;
         CxImage image;
         ASSERT_TRUE(writer.LoadPage(image)) << image.GetLastError();
         EXPECT_EQ(image.GetWidth(), side);
@@ -354,21 +356,22 @@ TEST(ImageWriterSpill, VeryLargePageGoesThroughATemporaryBmp)
         image.Destroy();
         writer.Cleanup();
         EXPECT_TRUE(FilesIn(temp.Folder()).empty());
-        EXPECT_STREQ(writer.m_szTempBmpPath, "");
+        EXPECT_EQ(writer.m_nSpillFd, -1);
     }
     {
-        // The destructor removes the file too.
+        // The destructor lets go of the file too.
         auto writer = std::make_unique<CImageWriter>();
         writer->Configure(side, side, 24, 0, 1, "/tmp/x.bmp", block.get(), size, 0, 0);
-        EXPECT_EQ(FilesIn(temp.Folder()).size(), 1u);
+        const int fd = writer->m_nSpillFd;
+        ASSERT_GE(fd, 0);
         writer.reset();
-        EXPECT_TRUE(FilesIn(temp.Folder()).empty());
+        EXPECT_EQ(fcntl(fd, F_GETFD), -1);
     }
     // A page just under the limit stays in memory.
     {
         CImageWriter writer;
         writer.Configure(9459, 9459, 24, 0, 1, "/tmp/x.bmp", block.get(), size, 0, 0);
-        EXPECT_STREQ(writer.m_szTempBmpPath, "");
+        EXPECT_EQ(writer.m_nSpillFd, -1);
         EXPECT_TRUE(FilesIn(temp.Folder()).empty());
     }
 }
