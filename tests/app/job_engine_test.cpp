@@ -1,6 +1,5 @@
 // The job with the real engine on the fixture PDFs.
 #include "tests/app/job_test_support.h"
-#include "tests/support/run_program.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -37,19 +36,6 @@ struct SpyEngine : CFlatEngine {
         return result;
     }
 };
-
-// Number of pages (directories) tiffinfo reads in a TIFF file; -1 without tiffinfo.
-int TiffPages(const std::string& path)
-{
-    const testsupport::ProgramResult r = testsupport::RunProgram({"tiffinfo", path});
-    if (r.status != 0)
-        return -1;
-    int pages = 0;
-    for (size_t at = r.out.find("TIFF Directory at offset"); at != std::string::npos;
-         at = r.out.find("TIFF Directory at offset", at + 1))
-        ++pages;
-    return pages;
-}
 
 class JobEngineTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "app/core/conversion_job.h"
 #include "engine/pdfconv.h"
 #include "tests/platform/scratch_home.h"
+#include "tests/support/run_program.h"
 
 #include <ctime>
 #include <fstream>
@@ -169,6 +170,20 @@ inline std::vector<std::string> Tagged(const std::string& text, const std::strin
             found.push_back(line.substr(tag.size() + 2));
     }
     return found;
+}
+
+// Number of pages (directories) tiffinfo reads in a TIFF file; -1 when
+// tiffinfo cannot read it or is missing.
+inline int TiffPages(const std::string& path)
+{
+    const testsupport::ProgramResult r = testsupport::RunProgram({"tiffinfo", path});
+    if (r.status != 0)
+        return -1;
+    int pages = 0;
+    for (size_t at = r.out.find("TIFF Directory at offset"); at != std::string::npos;
+         at = r.out.find("TIFF Directory at offset", at + 1))
+        ++pages;
+    return pages;
 }
 
 // The options of a default TIFF job, as LoadConversionDefaults gives them.
