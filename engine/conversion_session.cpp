@@ -3,6 +3,7 @@
 #include "engine/engine_paths.h"
 #include "engine/image_writer.h"
 #include "engine/pdf_document.h"
+#include "engine/pdf/page_image.h"
 #include "platform/core/paths.h"
 
 #include <cstdio>
@@ -26,6 +27,21 @@ const char* NameExtension(const char* name)
 }
 
 bool Fits(int written) { return written >= 0 && written < CConversionSession::kPathSize; }
+
+// A ".." component would take a name out of the output folder.
+bool LeavesFolder(const char* name)
+{
+    for (const char* at = name; *at;) {
+        const char* end = std::strchr(at, '/');
+        const size_t length = end ? static_cast<size_t>(end - at) : std::strlen(at);
+        if (length == 2 && at[0] == '.' && at[1] == '.')
+            return true;
+        at += length;
+        if (*at == '/')
+            ++at;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -98,6 +114,8 @@ int CConversionSession::MakeOutputPath(int page, const char* name, char* path) c
     if (!name)
         return Fits(std::snprintf(path, kPathSize, "%s%s%05d.%s", m_szOutputFolder, m_szBaseName,
                                   page, ext));
+    if (LeavesFolder(name))
+        return 0;
     if (strcasecmp(NameExtension(name), ext) != 0)
         return Fits(std::snprintf(path, kPathSize, "%s%s.%s", m_szOutputFolder, name, ext));
     return Fits(std::snprintf(path, kPathSize, "%s%s", m_szOutputFolder, name));
@@ -110,6 +128,9 @@ int CConversionSession::Convert(int page, const char* name)
     // Formed before rendering so that a path too long costs no rendering.
     char path[kPathSize];
     if (!MakeOutputPath(page, name, path))
+        return PCERR_BAD_PAGE;
+    // A size whose picture could not be held fails now rather than after rendering.
+    if (m_nOutputWidth > 0 && m_nOutputHeight > 0 && !CPageImage::Fits(m_nOutputWidth, m_nOutputHeight))
         return PCERR_BAD_PAGE;
 
     m_pDocument->SetRenderOption(CPdfDocument::kRenderZoom, m_nZoom, 0);
@@ -160,21 +181,25 @@ int CConversionSession::Convert(int page, const char* name)
     return PC_OK;
 }
 
-void CConversionSession::SetOutputFolder(const char* folder)
+bool CConversionSession::SetOutputFolder(const char* folder)
 {
     if (!folder || !*folder)
-        return;
+        return true;
     const std::string full = platform::WithTrailingSlash(platform::FullPath(folder));
     if (full.size() > static_cast<size_t>(kEnginePathMax))
-        return;
+        return false;
     std::snprintf(m_szOutputFolder, sizeof m_szOutputFolder, "%s", full.c_str());
+    return true;
 }
 
-void CConversionSession::SetBaseName(const char* name)
+bool CConversionSession::SetBaseName(const char* name)
 {
+    if (name && LeavesFolder(name))
+        return false;
     if (!name || !*name || std::strlen(name) > sizeof m_szBaseName - 1)
-        return;
+        return true;
     std::snprintf(m_szBaseName, sizeof m_szBaseName, "%s", name);
+    return true;
 }
 
 void CConversionSession::SetZoom(int percent) { m_nZoom = Clamp(percent, 10, 200); }

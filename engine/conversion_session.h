@@ -23,7 +23,8 @@ public:
     int CloseDocument();
     int GetPageCount();
 
-    // PC_OK, PCERR_BAD_PAGE (out of range, not rendered, or an output path too long),
+    // PC_OK, PCERR_BAD_PAGE (out of range, not rendered, an output path too long or leaving the
+    // output folder, or an output size too large to hold),
     // PCERR_WRITE_FAILED or PCERR_CANCELLED (written, then the caller asked to stop).
     int ConvertPage(int page);
     // As ConvertPage, into the given name in the output folder; a null name gives the
@@ -34,8 +35,10 @@ public:
     static constexpr int kPathSize = 260;
     int MakeOutputPath(int page, const char* name, char* path) const;
 
-    void SetOutputFolder(const char* folder);
-    void SetBaseName(const char* name);
+    // false when the folder is refused (too long for a path); the previous folder stays.
+    bool SetOutputFolder(const char* folder);
+    // false when the name is refused (a ".." component would leave the output folder).
+    bool SetBaseName(const char* name);
     void SetZoom(int percent);
     void SetFormat(int format);
     void SetBitDepth(int bits);

@@ -98,8 +98,11 @@ int PdfConv_SetOption(int handle, int option, const char* text, intptr_t value, 
             return static_cast<int>(PCERR_BAD_HANDLE);
         const int v = SaturatedInt(value);
         switch (option) {
-        case PCOPT_OUTPUT_FOLDER: s->SetOutputFolder(text); break;
-        case PCOPT_BASE_NAME: s->SetBaseName(text); break;
+        case PCOPT_OUTPUT_FOLDER:
+        case PCOPT_BASE_NAME:
+            if (!(option == PCOPT_OUTPUT_FOLDER ? s->SetOutputFolder(text) : s->SetBaseName(text)))
+                return static_cast<int>(PCERR_BAD_OPTION);
+            break;
         case PCOPT_ZOOM: s->SetZoom(v); break;
         case PCOPT_FORMAT: s->SetFormat(v); break;
         case PCOPT_BIT_DEPTH: s->SetBitDepth(v); break;

@@ -116,6 +116,18 @@ TEST(SessionNames, PathsLongerThan259AreRefusedWithoutOverrun)
         EXPECT_EQ(path[i], 'Z') << "overrun at " << i;
 }
 
+TEST(SessionNames, NamesWithADotDotComponentAreRefused)
+{
+    CConversionSession s;
+    std::snprintf(s.m_szOutputFolder, sizeof s.m_szOutputFolder, "%s", "/docs/");
+    std::snprintf(s.m_szBaseName, sizeof s.m_szBaseName, "%s", "a");
+    char path[CConversionSession::kPathSize];
+    for (const char* bad : {"..", "../etc/x", "sub/../../x", "sub/.."})
+        EXPECT_EQ(s.MakeOutputPath(1, bad, path), 0) << bad;
+    for (const char* good : {"..x", "x..", "sub/..x"})
+        EXPECT_EQ(s.MakeOutputPath(1, good, path), 1) << good;
+}
+
 TEST(SessionOpen, SetsFolderAndBaseNameFromTheFile)
 {
     OpenHandle h(Fixture("text3.pdf"));
@@ -335,11 +347,12 @@ TEST(SessionOptions, OutputFolderAndBaseNameTexts)
     EXPECT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, "rel"), PC_OK);
     EXPECT_EQ(std::string(s.m_szOutputFolder), fs::current_path().string() + "/rel/");
 
-    // 258 characters plus the appended '/' fit; one more is ignored.
+    // 258 characters plus the appended '/' fit; one more is refused and the folder stays,
+    // so pages never land in some other folder.
     const std::string fits = "/" + std::string(257, 'a');
     EXPECT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, fits.c_str()), PC_OK);
     EXPECT_EQ(std::string(s.m_szOutputFolder), fits + "/");
-    EXPECT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, ("/" + std::string(258, 'b')).c_str()), PC_OK);
+    EXPECT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, ("/" + std::string(258, 'b')).c_str()), PCERR_BAD_OPTION);
     EXPECT_EQ(std::string(s.m_szOutputFolder), fits + "/");
 
     EXPECT_EQ(h.SetText(PCOPT_BASE_NAME, nullptr), PC_OK);
@@ -350,6 +363,15 @@ TEST(SessionOptions, OutputFolderAndBaseNameTexts)
     EXPECT_EQ(std::string(s.m_szBaseName), name255);
     EXPECT_EQ(h.SetText(PCOPT_BASE_NAME, std::string(256, 'm').c_str()), PC_OK);
     EXPECT_EQ(std::string(s.m_szBaseName), name255);
+
+    // A ".." component would leave the output folder; dots inside a name are plain.
+    for (const char* bad : {"..", "../x", "a/../b", "a/..", "/.."})
+        EXPECT_EQ(h.SetText(PCOPT_BASE_NAME, bad), PCERR_BAD_OPTION) << bad;
+    EXPECT_EQ(std::string(s.m_szBaseName), name255);
+    for (const char* good : {"..a", "a..", "a/..b", "...", "a/./b"}) {
+        EXPECT_EQ(h.SetText(PCOPT_BASE_NAME, good), PC_OK) << good;
+        EXPECT_STREQ(s.m_szBaseName, good);
+    }
 }
 
 namespace {
@@ -393,6 +415,18 @@ TEST(SessionPages, OutOfRangeIsRefusedWithoutRendering)
     }
     EXPECT_EQ(h.Session().m_pDocument->m_nBitmapWidth, 0);
     EXPECT_FALSE(fs::exists(tmp.Path("out")));
+
+    // Names that leave the output folder, and output sizes no picture can have, are refused
+    // before rendering as well.
+    EXPECT_EQ(PdfConv_ConvertPageTo(h.handle, 1, "../escaped"), PCERR_BAD_PAGE);
+    for (const auto& [width, height] : {std::pair{INT_MAX, 1}, std::pair{1, INT_MAX}, std::pair{65536, 65536}}) {
+        ASSERT_EQ(h.Set(PCOPT_WIDTH, width), PC_OK);
+        ASSERT_EQ(h.Set(PCOPT_HEIGHT, height), PC_OK);
+        EXPECT_EQ(PdfConv_ConvertPage(h.handle, 1), PCERR_BAD_PAGE) << width << " x " << height;
+    }
+    EXPECT_EQ(h.Session().m_pDocument->m_nBitmapWidth, 0);
+    EXPECT_FALSE(fs::exists(tmp.Path("out")));
+    EXPECT_FALSE(fs::exists(tmp.Path("escaped.tif")));
 }
 
 TEST(SessionPages, ZeroCropAndHugePagesFailAndTheSessionGoesOn)
