@@ -147,7 +147,7 @@ int main(int argc, char** argv)
         // The whole writer: page image to file, with the depth reduction.
         const double writer = Milliseconds([&] {
             CImageWriter w;
-            w.Configure(kWidth, kHeight, mode.depth, mode.grey, 6, ours.c_str(), page.data(),
+            w.Configure(kWidth, kHeight, mode.depth, mode.grey, 6, page.data(),
                         static_cast<int64_t>(page.size()), 0, 0);
             w.SetCompression(mode.compression);
             w.SetDpiX(300);

@@ -154,7 +154,7 @@ int CConversionSession::Convert(int page, const char* name)
     }
     // The writer changes only the resolution fields of the page image's header.
     writer->Configure(m_pDocument->m_nBitmapWidth, m_pDocument->m_nBitmapHeight, m_nBitDepth,
-                      m_bGrayscale, m_nFormat, path, image, imageSize,
+                      m_bGrayscale, m_nFormat, image, imageSize,
                       m_bMultipage, m_bSeparationPlate);
     writer->SetCompression(m_nCompression);
     writer->SetQuality(m_nQuality);

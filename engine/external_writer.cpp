@@ -1,6 +1,7 @@
 // The writer of the output types that the external conversion library handles: the page goes to
 // the library as a temporary single-page TIFF with a "convert" command line.
 #include "engine/external_engine.h"
+#include "engine/format_traits.h"
 #include "engine/image_writer.h"
 #include "platform/core/paths.h"
 #include "engine/pdfconv.h"
@@ -13,33 +14,6 @@
 #include <vector>
 
 namespace {
-
-// The "-compress" method for a format, or null when the format takes none. Codes outside 0..7
-// (automatic included) take the last column.
-const char* CompressMethod(int format, int compression)
-{
-    const int column = (compression >= 0 && compression <= 7) ? compression : 8;
-    //                                  0       1       2       3       4         5       6      7      other
-    static const char* const kMng[] = {"ZIP", "ZIP", "JPEG", "ZIP", "ZIP", "ZIP", "ZIP", "ZIP", "ZIP"};
-    static const char* const kPs2[] = {"None", "LZW", "JPEG", "None", "None", "Fax", "RLE", "None", "None"};
-    static const char* const kPs3[] = {"None", "LZW", "JPEG", "None", "None", "Fax", "RLE", "Zip", "None"};
-    static const char* const kPalm[] = {"None", "None", "None", "None", "None", "Fax", "RLE", "None", "None"};
-    static const char* const kPtif[] = {"None", "LZW", "JPEG", "RLE", "Group4", "Fax", "RLE", "Zip", "JPEG"};
-    static const char* const kPict[] = {"RLE", "RLE", "JPEG", "RLE", "RLE", "RLE", "RLE", "RLE", "RLE"};
-    switch (format) {
-    case PCFMT_MNG: return kMng[column];
-    case PCFMT_PS2:
-    case PCFMT_EPS2: return kPs2[column];
-    case PCFMT_PS3:
-    case PCFMT_EPS3: return kPs3[column];
-    case PCFMT_PALM: return kPalm[column];
-    case PCFMT_PTIF: return kPtif[column];
-    case PCFMT_PICT: return kPict[column];
-    default: return nullptr;
-    }
-}
-
-bool TakesDensity(int format) { return format >= PCFMT_PS && format <= PCFMT_EPS3; }
 
 bool IsNonEmptyFile(const char* path)
 {
@@ -62,7 +36,7 @@ private:
 
 }  // namespace
 
-bool CImageWriter::WriteViaExternalEngine(const char* path)
+bool CImageWriter::WriteViaExternalEngine(const char* path, const WriterSettings& s)
 {
     // Without the library nothing can be written, and the page is reported as not written.
     if (!g_pfnExternalConvert || !path || !*path)
@@ -75,30 +49,27 @@ bool CImageWriter::WriteViaExternalEngine(const char* path)
     ::close(fd);
     const TempFile temp(std::move(tempPath));
 
-    // The library gets one bilevel Group 4 or LZW page, whatever the output type asks for.
-    const int compression = m_nCompression;
-    const int multipage = m_bMultipage;
-    m_nCompression = (m_nTargetDepth == 1) ? PCCOMP_CCITT_G4 : PCCOMP_LZW;
-    m_bMultipage = 0;
-    const bool tiffWritten = WriteTiff(temp.path().c_str());
-    m_nCompression = compression;
-    m_bMultipage = multipage;
-    if (!tiffWritten)
+    // The library gets one single-page Group 4 or LZW TIFF, whatever the output type asks for.
+    WriterSettings tiff = s;
+    tiff.compression = (s.targetDepth == 1) ? PCCOMP_CCITT_G4 : PCCOMP_LZW;
+    tiff.multipage = false;
+    if (!WriteTiff(temp.path().c_str(), tiff))
         return false;
 
+    const FormatTraits& format = TraitsOf(s.format);
     std::vector<std::string> args = {"quillmar.dll", "convert", temp.path()};
-    if (const char* method = CompressMethod(m_nFormat, compression)) {
+    if (const char* method = CompressMethodOf(format, s.compression)) {
         args.emplace_back("-compress");
         args.emplace_back(method);
     }
     char number[32];
-    if (TakesDensity(m_nFormat)) {
-        const bool sized = m_nOutputWidth > 0 && m_nOutputHeight > 0;
-        std::snprintf(number, sizeof number, "%dx%d", sized ? 72 : m_nDpiX, sized ? 72 : m_nDpiY);
+    if (format.takesDensity) {
+        const bool sized = s.Resamples();
+        std::snprintf(number, sizeof number, "%dx%d", sized ? 72 : s.dpiX, sized ? 72 : s.dpiY);
         args.emplace_back("-density");
         args.emplace_back(number);
     }
-    std::snprintf(number, sizeof number, "%d", m_nQuality);
+    std::snprintf(number, sizeof number, "%d", s.quality);
     args.emplace_back("-quality");
     args.emplace_back(number);
     args.emplace_back(path);

@@ -1,6 +1,8 @@
 // Page image writer: set-up, depth rules, spill of very large pages, dispatch by format.
 #include "engine/image_writer.h"
 
+#include "engine/format_traits.h"
+
 #include "platform/core/paths.h"
 #include "imaging/ximage.h"
 #include "imaging/ximage_pixels.h"
@@ -15,14 +17,30 @@
 
 namespace {
 
-constexpr int kFormatBmp = 1, kFormatGif = 2, kFormatJpeg = 3, kFormatTiff = 6, kFormatTga = 7,
-              kFormatWbmp = 9, kFormatJp2 = 11, kFormatJpc = 12, kFormatPgx = 13, kFormatPnm = 14,
-              kFormatRas = 15, kFormatJbg = 16, kFormatSka = 18, kLastFormat = 52;
-
 // Pages whose pixels take more than 256 MiB are handed to the kit through a file.
 constexpr int64_t kSpillPixelBytes = 268435456;
 
 bool IsPaletteDepth(int depth) { return depth == 1 || depth == 4 || depth == 8; }
+
+// The depth a page is reduced to (0 keeps 24 bits) under a format's rule; grey may be turned on.
+int TargetDepth(DepthRule rule, int requested, bool& grey)
+{
+    const bool palette = IsPaletteDepth(requested);
+    int depth = 24;
+    switch (rule) {
+    case DepthRule::PaletteOrTrueColour: depth = palette ? requested : 24; break;
+    case DepthRule::PaletteOr8: depth = palette ? requested : 8; break;
+    case DepthRule::GreyOrTrueColour: depth = grey ? 8 : 24; break;
+    case DepthRule::EightOrTrueColour: depth = requested == 8 ? 8 : 24; break;
+    case DepthRule::Bilevel: depth = 1; break;
+    case DepthRule::Grey8:
+        depth = 8;
+        grey = true;
+        break;
+    case DepthRule::FourOr8: depth = palette && requested <= 4 ? 4 : 8; break;
+    }
+    return IsPaletteDepth(depth) ? depth : 0;
+}
 
 bool IsLargePage(int width, int height)
 {
@@ -60,57 +78,21 @@ CImageWriter::~CImageWriter()
 }
 
 int CImageWriter::Configure(int width, int height, int requestedDepth, int grayscale, int format,
-                            const char* outputPath, uint8_t* pageImage, int64_t pageImageSize, int multipage,
-                            int separationPlate)
+                            uint8_t* pageImage, int64_t pageImageSize, int multipage, int separationPlate)
 {
     m_nWidth = width;
     m_nHeight = height;
-    m_bGrayscale = grayscale ? 1 : 0;
-    m_bMultipage = multipage ? 1 : 0;
-    m_bSeparationPlate = separationPlate ? 1 : 0;
-    m_nFormat = (format >= 1 && format <= kLastFormat) ? format : kFormatBmp;
-
-    // Rule A: a palette depth as requested; GIF cannot hold more than 256 colours.
-    int depth = requestedDepth;
-    bool ruleB = true;
-    if (!IsPaletteDepth(depth)) {
-        if (m_nFormat == kFormatGif) {
-            depth = 8;
-            ruleB = false;
-        } else {
-            depth = 24;
-        }
-    }
-    // Rule B: what each format can carry.
-    if (ruleB) {
-        switch (m_nFormat) {
-        case kFormatJpeg:
-        case kFormatJp2:
-        case kFormatJpc:
-        case kFormatPnm:
-        case kFormatRas: depth = m_bGrayscale ? 8 : 24; break;
-        case kFormatTga: depth = (depth == 8) ? 8 : 24; break;
-        case kFormatWbmp:
-        case kFormatJbg: depth = 1; break;
-        case kFormatPgx:
-            depth = 8;
-            m_bGrayscale = 1;
-            break;
-        case kFormatSka: depth = (depth <= 4) ? 4 : 8; break;
-        default: break;
-        }
-    }
-    // Rule C.
-    m_nTargetDepth = IsPaletteDepth(depth) ? depth : 0;
-
-    if (outputPath)
-        std::snprintf(m_szOutputPath, sizeof m_szOutputPath, "%s", outputPath);
+    m_settings.format = FormatCodeOrBmp(format);
+    m_settings.grey = grayscale != 0;
+    m_settings.multipage = multipage != 0;
+    m_settings.separationPlate = separationPlate != 0;
+    m_settings.targetDepth = TargetDepth(TraitsOf(m_settings.format).depth, requestedDepth, m_settings.grey);
 
     // A shared multi-page writer may still hold the spill of an earlier page.
     RemoveTempBmp();
     SetDib(pageImage, pageImageSize);
-    SetDpiX(m_nDpiX);
-    SetDpiY(m_nDpiY);
+    SetDpiX(m_settings.dpiX);
+    SetDpiY(m_settings.dpiY);
     if (IsLargePage(width, height))
         SpillToTempFile();
     return 1;
@@ -146,11 +128,11 @@ void CImageWriter::SpillToTempFile()
     m_nSpillFd = fd;
 }
 
-void CImageWriter::SetCompression(int code) { m_nCompression = code; }
+void CImageWriter::SetCompression(int code) { m_settings.compression = code; }
 
 void CImageWriter::SetQuality(int quality)
 {
-    m_nQuality = quality < 1 ? 1 : (quality > 100 ? 100 : quality);
+    m_settings.quality = quality < 1 ? 1 : (quality > 100 ? 100 : quality);
 }
 
 // Stores a resolution (at least 72 dpi) and writes it into one pels-per-metre field of the header.
@@ -166,19 +148,19 @@ void CImageWriter::StoreDpi(int dpi, int& stored, size_t fieldOffset)
 
 void CImageWriter::SetDpiX(int dpi)
 {
-    StoreDpi(dpi, m_nDpiX, offsetof(imaging::BitmapInfoHeader, biXPelsPerMeter));
+    StoreDpi(dpi, m_settings.dpiX, offsetof(imaging::BitmapInfoHeader, biXPelsPerMeter));
 }
 
 void CImageWriter::SetDpiY(int dpi)
 {
-    StoreDpi(dpi, m_nDpiY, offsetof(imaging::BitmapInfoHeader, biYPelsPerMeter));
+    StoreDpi(dpi, m_settings.dpiY, offsetof(imaging::BitmapInfoHeader, biYPelsPerMeter));
 }
 
 void CImageWriter::SetColourShift(int red, int green, int blue)
 {
-    m_nShiftRed = red;
-    m_nShiftGreen = green;
-    m_nShiftBlue = blue;
+    m_settings.shiftRed = red;
+    m_settings.shiftGreen = green;
+    m_settings.shiftBlue = blue;
 }
 
 void CImageWriter::SetRotation(int degrees)
@@ -192,54 +174,34 @@ void CImageWriter::SetRotation(int degrees)
         a %= 360;
     if (negative)
         a = 360 - a;
-    m_nRotation = static_cast<int>(a);
+    m_settings.rotation = static_cast<int>(a);
 }
 
 void CImageWriter::SetOutputSize(int width, int height)
 {
     if (width > 0)
-        m_nOutputWidth = width;
+        m_settings.outputWidth = width;
     if (height > 0)
-        m_nOutputHeight = height;
+        m_settings.outputHeight = height;
 }
 
 int CImageWriter::Write(const char* path)
 {
-    using Writer = bool (CImageWriter::*)(const char*);
-    static constexpr Writer kWriters[] = {
-        nullptr,
-        &CImageWriter::WriteBmp,                // 1
-        &CImageWriter::WriteGif,                // 2
-        &CImageWriter::WriteJpeg,               // 3
-        &CImageWriter::WritePng,                // 4
-        &CImageWriter::WriteIco,                // 5
-        &CImageWriter::WriteTiff,               // 6, or the plate writer
-        &CImageWriter::WriteTga,                // 7
-        &CImageWriter::WritePcx,                // 8
-        &CImageWriter::WriteWbmp,               // 9
-        &CImageWriter::WriteWmf,                // 10
-        &CImageWriter::WriteJp2,                // 11
-        &CImageWriter::WriteJpc,                // 12
-        &CImageWriter::WritePgx,                // 13
-        &CImageWriter::WritePnm,                // 14
-        &CImageWriter::WriteRas,                // 15
-        &CImageWriter::WriteJbg,                // 16
-        &CImageWriter::WriteViaExternalEngine,  // 17 MNG
-        &CImageWriter::WriteSka,                // 18
-        &CImageWriter::WriteViaExternalEngine,  // 19 DCX
-        &CImageWriter::WriteEmf,                // 20
-    };
-    constexpr int kTableSize = static_cast<int>(sizeof kWriters / sizeof kWriters[0]);
-
-    const int format = (m_nFormat >= 1 && m_nFormat <= kLastFormat) ? m_nFormat : kFormatBmp;
-    Writer writer;
-    if (format == kFormatTiff && m_bSeparationPlate)
-        writer = &CImageWriter::WriteTiffPlate;
-    else if (format < kTableSize)
-        writer = kWriters[format];
-    else
-        writer = &CImageWriter::WriteViaExternalEngine;
-    return (this->*writer)(path) ? 1 : 0;
+    if (!path || !*path)
+        return 0;
+    const WriterSettings& settings = m_settings;
+    const FormatTraits& format = TraitsOf(settings.format);
+    bool written = false;
+    switch (format.family) {
+    case WriterFamily::Kit: written = WriteThroughKit(path, settings, format); break;
+    case WriterFamily::Tiff:
+        written = settings.separationPlate ? WriteTiffPlate(path, settings) : WriteTiff(path, settings);
+        break;
+    case WriterFamily::Emf: written = WriteEmf(path, settings); break;
+    case WriterFamily::Wmf: written = WriteWmf(path, settings); break;
+    case WriterFamily::External: written = WriteViaExternalEngine(path, settings); break;
+    }
+    return written ? 1 : 0;
 }
 
 void CImageWriter::Cleanup()
@@ -279,8 +241,8 @@ bool CImageWriter::LoadPage(CxImage& image)
         if (!loaded)
             return false;
         // The file was written during Configure, before the session set its resolution.
-        image.SetXDPI(m_nDpiX);
-        image.SetYDPI(m_nDpiY);
+        image.SetXDPI(m_settings.dpiX);
+        image.SetYDPI(m_settings.dpiY);
         return true;
     }
     if (!m_pInfoHeader) {
@@ -294,9 +256,9 @@ bool CImageWriter::LoadPage(CxImage& image)
     return loaded;
 }
 
-void CImageWriter::ReduceColours(CxImage& image)
+void CImageWriter::ReduceColours(CxImage& image, int targetDepth)
 {
-    switch (m_nTargetDepth) {
+    switch (targetDepth) {
     case 1: image.DecreaseBpp(1, nullptr, 2); break;
     case 4: {
         imaging::RGBQuad palette[16];
@@ -320,15 +282,15 @@ void CImageWriter::ReduceColours(CxImage& image)
     }
 }
 
-bool CImageWriter::ApplyRotation(CxImage* image)
+bool CImageWriter::ApplyRotation(CxImage* image, int degrees)
 {
     if (!image || !image->IsValid())
         return false;
-    switch (m_nRotation) {
+    switch (degrees) {
     case 0: return true;
     case 90: return image->RotateRight();
     case 180: return image->RotateRight() && image->RotateRight();
     case 270: return image->RotateLeft();
-    default: return image->Rotate(static_cast<float>(m_nRotation));
+    default: return image->Rotate(static_cast<float>(degrees));
     }
 }

@@ -3,6 +3,7 @@
 // multi-page TIFF, which holds the file open until the writer is destroyed.
 #pragma once
 
+#include "engine/format_code.h"
 #include "imaging/dib.h"
 
 #include <cstddef>
@@ -13,6 +14,29 @@
 
 class CxImage;
 class CxImageTIF;
+struct FormatTraits;
+
+// What the writer of a page reads: set by Configure and the setters, then handed to the format's
+// writer, which does not change it.
+struct WriterSettings {
+    FormatCode format{PCFMT_BMP};
+    int targetDepth = 0;  // 1, 4 or 8 bits; 0 keeps 24 bits
+    bool grey = false;
+    int compression = PCCOMP_AUTO;
+    int quality = 75;
+    int dpiX = 120;
+    int dpiY = 120;
+    int rotation = 0;  // clockwise, 0..360
+    int outputWidth = 0;
+    int outputHeight = 0;
+    bool multipage = false;
+    bool separationPlate = false;
+    int shiftRed = 0;
+    int shiftGreen = 0;
+    int shiftBlue = 0;
+
+    bool Resamples() const { return outputWidth > 0 && outputHeight > 0; }
+};
 
 class CImageWriter {
 public:
@@ -21,9 +45,10 @@ public:
     CImageWriter(const CImageWriter&) = delete;
     CImageWriter& operator=(const CImageWriter&) = delete;
 
+    // Takes the page image (which the writer does not own) and works out the target depth from
+    // the format's depth rule. The page's path comes with Write.
     int Configure(int width, int height, int requestedDepth, int grayscale, int format,
-                  const char* outputPath, uint8_t* pageImage, int64_t pageImageSize,
-                  int multipage, int separationPlate);
+                  uint8_t* pageImage, int64_t pageImageSize, int multipage, int separationPlate);
     void SetCompression(int code);
     void SetQuality(int quality);
     void SetDpiX(int dpi);
@@ -36,34 +61,16 @@ public:
     int Write(const char* path);
     void Cleanup();
 
-    // Writers: true when the file was written. A writer that fails removes
-    // what it left of its file (not the multi-page file of earlier pages).
-    bool WriteBmp(const char* path);
-    bool WriteGif(const char* path);
-    bool WriteJpeg(const char* path);
-    bool WritePng(const char* path);
-    bool WriteIco(const char* path);
-    bool WriteTga(const char* path);
-    bool WritePcx(const char* path);
-    bool WriteWbmp(const char* path);
-    bool WriteJp2(const char* path);
-    bool WriteJpc(const char* path);
-    bool WritePgx(const char* path);
-    bool WritePnm(const char* path);
-    bool WriteRas(const char* path);
-    bool WriteJbg(const char* path);
-    bool WriteSka(const char* path);
-    bool WriteTiff(const char* path);
-    bool WriteTiffPlate(const char* path);
-    bool WriteWmf(const char* path);
-    bool WriteEmf(const char* path);
-    bool WriteViaExternalEngine(const char* path);
+    const WriterSettings& Settings() const { return m_settings; }
+    // The unlinked temporary BMP holding a very large page; -1 when the page is in memory only.
+    int SpillFd() const { return m_nSpillFd; }
+    bool HoldsPageImage() const { return m_pBlock != nullptr || m_pInfoHeader != nullptr; }
 
-    // Reduces the picture to m_nTargetDepth (0 gives black and white).
-    void ReduceColours(CxImage& image);
-    // Turns the picture by m_nRotation: quarter turns exactly, others freely. false when the
-    // turn could not be made (no memory for the turned picture).
-    bool ApplyRotation(CxImage* image);
+    // Reduces the picture to a target depth (0 gives black and white).
+    static void ReduceColours(CxImage& image, int targetDepth);
+    // Turns the picture clockwise: quarter turns exactly, others freely. false when the turn
+    // could not be made (no memory for the turned picture).
+    static bool ApplyRotation(CxImage* image, int degrees);
     // Loads the page into image: from the spilled BMP of a very large page, else from memory.
     // Afterwards the page image is not used again: the release hook frees it.
     bool LoadPage(CxImage& image);
@@ -71,39 +78,32 @@ public:
     // writer forgets the page image then. Empty: the page image is left alone.
     void SetPageRelease(std::function<void()> release) { m_releasePage = std::move(release); }
 
-    // --- state (read by the writers) ---------------------------------------
+private:
+    // The writers of the families: true when the file was written. A writer that fails removes
+    // what it left of its file (not the multi-page file of earlier pages).
+    bool WriteThroughKit(const char* path, const WriterSettings& settings, const FormatTraits& format);
+    bool WriteTiff(const char* path, const WriterSettings& settings);
+    bool WriteTiffPlate(const char* path, const WriterSettings& settings);
+    bool WriteEmf(const char* path, const WriterSettings& settings);
+    bool WriteWmf(const char* path, const WriterSettings& settings);
+    bool WriteViaExternalEngine(const char* path, const WriterSettings& settings);
+
+    void SetDib(uint8_t* pageImage, int64_t size);
+    void ReleasePage();
+    void SpillToTempFile();
+    void RemoveTempBmp();
+    void StoreDpi(int dpi, int& stored, size_t fieldOffset);
+
+    WriterSettings m_settings;
+    std::function<void()> m_releasePage;
     uint8_t* m_pBlock = nullptr;
     int64_t m_nBlockSize = 0;
     imaging::BitmapInfoHeader* m_pInfoHeader = nullptr;
     // The spilled page image: a file that was unlinked as soon as it was made, so that
     // nothing is left behind when the process is killed. -1: no spill.
     int m_nSpillFd = -1;
-    char m_szOutputPath[260] = "";
-    int m_nFormat = 1;
     int m_nWidth = 0;
     int m_nHeight = 0;
-    int m_nDpiX = 120;
-    int m_nDpiY = 120;
-    int m_nQuality = 75;
-    int m_nCompression = 19999;
-    int m_bGrayscale = 0;
-    int m_bMultipage = 0;
-    int m_bSeparationPlate = 0;
-    int m_nShiftRed = 0;
-    int m_nShiftGreen = 0;
-    int m_nShiftBlue = 0;
-    int m_nRotation = 0;
-    int m_nOutputWidth = 0;
-    int m_nOutputHeight = 0;
-    int m_nTargetDepth = 0;
     FILE* m_pMultipageFile = nullptr;
     std::unique_ptr<CxImageTIF> m_pTiffCodec;
-
-private:
-    void SetDib(uint8_t* pageImage, int64_t size);
-    void ReleasePage();
-    std::function<void()> m_releasePage;
-    void SpillToTempFile();
-    void RemoveTempBmp();
-    void StoreDpi(int dpi, int& stored, size_t fieldOffset);
 };

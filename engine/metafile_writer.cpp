@@ -30,11 +30,11 @@ metafile::DibPicture PictureOf(const CxImage& image)
 }
 
 // The page as the metafile shows it: 24-bit, turned by the writer's rotation.
-bool LoadTurnedPage(CImageWriter& writer, CxImage& image)
+bool LoadTurnedPage(CImageWriter& writer, int rotation, CxImage& image)
 {
     if (!writer.LoadPage(image))
         return false;
-    if (writer.m_nRotation != 0 && !writer.ApplyRotation(&image))
+    if (rotation != 0 && !CImageWriter::ApplyRotation(&image, rotation))
         return false;
     return image.IsValid() && image.GetBpp() == 24;
 }
@@ -63,26 +63,26 @@ bool DrawPage(Recorder& recorder, const metafile::DibPicture& picture)
 
 // The picture is drawn at its own size after rotation, so a turned page keeps
 // its proportions; the output size does not apply to metafiles.
-bool CImageWriter::WriteEmf(const char*)
+bool CImageWriter::WriteEmf(const char* path, const WriterSettings& s)
 {
     CxImage image(0);
-    if (!LoadTurnedPage(*this, image))
+    if (!LoadTurnedPage(*this, s.rotation, image))
         return false;
 
     const metafile::DibPicture picture = PictureOf(image);
     metafile::EmfRecorder recorder(metafile::EmfFrame(picture.width, picture.height, kScreen), kScreen,
                                    kDescription);
-    return DrawPage(recorder, picture) && recorder.Save(m_szOutputPath);
+    return DrawPage(recorder, picture) && recorder.Save(path);
 }
 
-bool CImageWriter::WriteWmf(const char*)
+bool CImageWriter::WriteWmf(const char* path, const WriterSettings& s)
 {
     CxImage image(0);
-    if (!LoadTurnedPage(*this, image))
+    if (!LoadTurnedPage(*this, s.rotation, image))
         return false;
-    image.SetXDPI(m_nDpiX);
-    image.SetYDPI(m_nDpiY);
+    image.SetXDPI(s.dpiX);
+    image.SetYDPI(s.dpiY);
 
     metafile::WmfRecorder recorder;
-    return DrawPage(recorder, PictureOf(image)) && recorder.Save(m_szOutputPath);
+    return DrawPage(recorder, PictureOf(image)) && recorder.Save(path);
 }

@@ -2,6 +2,7 @@
 // and separation plates.
 #include "engine/image_writer.h"
 
+#include "engine/pdfconv.h"
 #include "imaging/ximatif.h"
 
 #include <cstdio>
@@ -31,7 +32,7 @@ uint32_t TiffCodecFor(int depth, int compression, bool grey)
     case 8: {
         static const uint32_t codecs[9] = {kNone, kLzw, kLzw, kPackBits, kLzw,
                                            kLzw, kLzw, kLzw, kLzw};
-        return compression == 2 && grey ? kJpegYCbCr : codecs[compression];
+        return compression == PCCOMP_JPEG && grey ? kJpegYCbCr : codecs[compression];
     }
     default: {
         static const uint32_t codecs[9] = {kNone, kLzw, kJpegYCbCr, kPackBits, kJpegYCbCr,
@@ -56,39 +57,39 @@ bool HoldsAPage(FILE* f)
 
 }  // namespace
 
-bool CImageWriter::WriteTiff(const char* path)
+bool CImageWriter::WriteTiff(const char* path, const WriterSettings& s)
 {
     if (!m_pTiffCodec || !path)
         return false;
     CxImageTIF& image = *m_pTiffCodec;
-    const bool multipage = m_bMultipage != 0;
+    const int target = s.targetDepth;
+    // JPEG at 8 bits is grey JPEG.
+    const bool grey = s.grey || (target == 8 && s.compression == PCCOMP_JPEG);
 
-    if (multipage && !m_pMultipageFile)
+    if (s.multipage && !m_pMultipageFile)
         m_pMultipageFile = fopen(path, "w+b");
 
     bool ok = LoadPage(image);
     if (ok) {
-        if (m_nTargetDepth == 1 || m_nTargetDepth == 4 || m_nTargetDepth == 8) {
-            if (m_nTargetDepth == 8 && m_nCompression == 2)
-                m_bGrayscale = 1;
-            if (m_bGrayscale && m_nTargetDepth != 1)
+        if (target == 1 || target == 4 || target == 8) {
+            if (grey && target != 1)
                 image.GrayScale();
             // JPEG keeps colour or grey, except on bilevel pages, which go out as Group 4.
-            if (m_nCompression != 2 || m_nTargetDepth == 1)
-                ReduceColours(image);
+            if (s.compression != PCCOMP_JPEG || target == 1)
+                ReduceColours(image, target);
         }
-        image.SetXDPI(m_nDpiX);
-        image.SetYDPI(m_nDpiY);
-        const int depth = m_nTargetDepth == 0 ? 24 : m_nTargetDepth;
-        image.SetCodecOption(TiffCodecFor(depth, m_nCompression, m_bGrayscale != 0), CxImage::FORMAT_TIF);
-        image.SetJpegQuality(static_cast<uint8_t>(m_nQuality));
+        image.SetXDPI(s.dpiX);
+        image.SetYDPI(s.dpiY);
+        const int depth = target == 0 ? 24 : target;
+        image.SetCodecOption(TiffCodecFor(depth, s.compression, grey), CxImage::FORMAT_TIF);
+        image.SetJpegQuality(static_cast<uint8_t>(s.quality));
         // A turn or a size that cannot be made fails the page, as in the other writers, rather
         // than writing it unturned or at its own size.
-        ok = ApplyRotation(&image);
-        if (ok && m_nOutputWidth > 0 && m_nOutputHeight > 0)
-            ok = image.Resample(m_nOutputWidth, m_nOutputHeight, CxImage::RESAMPLE_BILINEAR);
+        ok = ApplyRotation(&image, s.rotation);
+        if (ok && s.Resamples())
+            ok = image.Resample(s.outputWidth, s.outputHeight, CxImage::RESAMPLE_BILINEAR);
 
-        if (multipage) {
+        if (s.multipage) {
             ok = ok && image.Encode(m_pMultipageFile, true);
             RemoveTempBmp();  // the shared writer lives on; the spilled page is done with
         } else {
@@ -97,7 +98,7 @@ bool CImageWriter::WriteTiff(const char* path)
     }
 
     // A multi-page file that holds no page yet is not left behind; the next page starts it anew.
-    if (!ok && multipage && m_pMultipageFile && !HoldsAPage(m_pMultipageFile)) {
+    if (!ok && s.multipage && m_pMultipageFile && !HoldsAPage(m_pMultipageFile)) {
         fclose(m_pMultipageFile);
         m_pMultipageFile = nullptr;
         remove(path);
@@ -106,26 +107,26 @@ bool CImageWriter::WriteTiff(const char* path)
     return ok;
 }
 
-bool CImageWriter::WriteTiffPlate(const char* path)
+bool CImageWriter::WriteTiffPlate(const char* path, const WriterSettings& s)
 {
     if (!m_pTiffCodec || !path)
         return false;
     CxImageTIF& image = *m_pTiffCodec;
     bool ok = LoadPage(image);
     if (ok) {
-        if (m_bGrayscale && m_nTargetDepth != 1)
+        if (s.grey && s.targetDepth != 1)
             image.GrayScale();
-        image.SetXDPI(m_nDpiX);
-        image.SetYDPI(m_nDpiY);
+        image.SetXDPI(s.dpiX);
+        image.SetYDPI(s.dpiY);
         image.SetCodecOption(kLzw, CxImage::FORMAT_TIF);
-        ok = ApplyRotation(&image);
-        if (ok && m_nOutputWidth > 0 && m_nOutputHeight > 0)
-            ok = image.Resample(m_nOutputWidth, m_nOutputHeight, CxImage::RESAMPLE_BILINEAR);
+        ok = ApplyRotation(&image, s.rotation);
+        if (ok && s.Resamples())
+            ok = image.Resample(s.outputWidth, s.outputHeight, CxImage::RESAMPLE_BILINEAR);
     }
     if (ok) {
-        if (m_nShiftRed >= 0 && m_nShiftGreen >= 0 && m_nShiftBlue >= 0)
-            image.ShiftRGB(m_nShiftRed, m_nShiftGreen, m_nShiftBlue);
-        ReduceColours(image);
+        if (s.shiftRed >= 0 && s.shiftGreen >= 0 && s.shiftBlue >= 0)
+            image.ShiftRGB(s.shiftRed, s.shiftGreen, s.shiftBlue);
+        ReduceColours(image, s.targetDepth);
         ok = image.Save(path, CxImage::FORMAT_TIF);
     }
     image.Destroy();

@@ -13,7 +13,7 @@
 
 class CxImage {
 public:
-    // Format ids of Save and of the codec options; the same numbers as the engine's output formats.
+    // The kit's codec ids, for Save and the codec options.
     enum Format {
         FORMAT_UNKNOWN = 0, FORMAT_BMP = 1, FORMAT_GIF = 2, FORMAT_JPG = 3, FORMAT_PNG = 4,
         FORMAT_ICO = 5, FORMAT_TIF = 6, FORMAT_TGA = 7, FORMAT_PCX = 8, FORMAT_WBMP = 9,

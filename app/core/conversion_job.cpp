@@ -196,7 +196,7 @@ JobResult CConversionJob::Run(const std::string& source, ConversionOptions& reco
     if (perPdf)
         folder += parts.name + "/";
 
-    FileContext file{record, full, parts.name, folder, GetEngineExtension(record.type)};
+    FileContext file{record, full, parts.name, folder, GetEngineExtension(TypeIndex{record.type})};
     JobResult result;
     if (TooLong(folder)) {
         AddLogLine(kTagOutput, folder);
@@ -243,8 +243,9 @@ void CConversionJob::ApplyOptions(int handle, const ConversionOptions& record)
     if (color.grey)
         m_engine.SetOption(handle, PCOPT_GRAYSCALE, nullptr, 1);
     m_engine.SetOption(handle, PCOPT_BIT_DEPTH, nullptr, color.depth);
-    m_engine.SetOption(handle, PCOPT_FORMAT, nullptr, static_cast<intptr_t>(record.type) + 1);
-    m_engine.SetOption(handle, PCOPT_QUALITY, nullptr, record.type == PCFMT_JPG - 1 ? record.jpg_pos : record.tif_pos);
+    const FormatCode format = FormatCodeOf(TypeIndex{record.type});
+    m_engine.SetOption(handle, PCOPT_FORMAT, nullptr, ToInt(format));
+    m_engine.SetOption(handle, PCOPT_QUALITY, nullptr, format == FormatCode{PCFMT_JPG} ? record.jpg_pos : record.tif_pos);
 }
 
 JobResult CConversionJob::ConvertOpenFile(int handle, FileContext& file)
@@ -256,7 +257,7 @@ JobResult CConversionJob::ConvertOpenFile(int handle, FileContext& file)
         result.end = JobResult::End::NoPages;
         return result;
     }
-    const bool tif = file.record.type == PCFMT_TIF - 1;
+    const bool tif = FormatCodeOf(TypeIndex{file.record.type}) == FormatCode{PCFMT_TIF};
     if (tif && file.record.cmyk == 1)
         return RunPlates(handle, file);
     if (tif && file.record.multpage == 1)
@@ -364,7 +365,7 @@ JobResult CConversionJob::RunMultipage(int handle, const FileContext& file)
         result.pathTooLong = true;
         return result;
     }
-    const std::string base = EngineName(ResolveExistingFile(path, file.record.type), file.ext);
+    const std::string base = EngineName(ResolveExistingFile(path, TypeIndex{file.record.type}), file.ext);
     m_engine.SetOption(handle, PCOPT_BASE_NAME, base.c_str(), 0);
     return RunPages([&](int j) {
         const int page = m_pages[j - 1];
@@ -378,7 +379,7 @@ CConversionJob::PageStep CConversionJob::WriteNamedPage(int handle, const FileCo
     const std::string path = EnginePath(file.folder, name, file.ext);
     if (TooLong(path))
         return PageStep::TooLong;
-    const std::string engineName = EngineName(ResolveExistingFile(path, file.record.type), file.ext);
+    const std::string engineName = EngineName(ResolveExistingFile(path, TypeIndex{file.record.type}), file.ext);
     return PageOutcome(m_engine.ConvertPageTo(handle, page, engineName.c_str()), page);
 }
 
@@ -403,7 +404,7 @@ JobResult CConversionJob::RunNumbered(int handle, const FileContext& file)
     return RunPages([&](int j) { return WriteNamedPage(handle, file, m_pages[j - 1], Numbered(file.name, j)); });
 }
 
-std::string CConversionJob::ResolveExistingFile(const std::string& path, int type)
+std::string CConversionJob::ResolveExistingFile(const std::string& path, TypeIndex type)
 {
     if (!m_pathHelper.FileExists(path) || m_nExistsPolicy == 1)
         return path;

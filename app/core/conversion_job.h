@@ -10,6 +10,7 @@
 #include "app/core/job_engine.h"
 #include "app/core/job_log.h"
 #include "app/core/path_helper.h"
+#include "app/core/type_extensions.h"
 
 #include <atomic>
 #include <functional>
@@ -137,7 +138,7 @@ public:
     // The existing-file policy for path, an output file in folder F that the
     // engine would write for type. The result is the path to write; its
     // folder is F and its extension the engine's.
-    std::string ResolveExistingFile(const std::string& path, int type);
+    std::string ResolveExistingFile(const std::string& path, TypeIndex type);
     // The first "name(NEW001).ext", "name(NEW002).ext", ... that does not exist.
     std::string MakeUniqueName(const std::string& path) const;
 

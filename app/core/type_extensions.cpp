@@ -1,13 +1,10 @@
 #include "app/core/type_extensions.h"
 
-#include "app/core/conversion_options.h"
 #include "engine/pdfconv.h"
 
 #include <cctype>
 
 namespace {
-
-bool IsType(int type) { return type >= kTypeIndexFirst && type <= kTypeIndexLast; }
 
 std::string Lower(std::string text)
 {
@@ -25,37 +22,32 @@ std::string Upper(std::string text)
 
 }  // namespace
 
-void GetTypeExtension(int type, std::string& ext)
+void GetTypeExtension(TypeIndex type, std::string& ext)
 {
-    if (!IsType(type))
+    if (!IsTypeIndex(type))
         return;
-    switch (type + 1) {
-    case PCFMT_JP2:
-        ext = ".j2k";
-        return;
-    case PCFMT_JPC:
-        ext = ".j2c";
-        return;
-    default:
-        ext = "." + Lower(FormatExtensionTable[type + 1]);
+    switch (ToInt(FormatCodeOf(type))) {
+    case PCFMT_JP2: ext = ".j2k"; return;
+    case PCFMT_JPC: ext = ".j2c"; return;
+    default: ext = "." + Lower(FormatExtensionTable[ToInt(FormatCodeOf(type))]);
     }
 }
 
-std::string GetEngineExtension(int type)
+std::string GetEngineExtension(TypeIndex type)
 {
     char ext[8] = "";
-    GetFormatExtension(IsType(type) ? type + 1 : PCFMT_BMP, ext);
+    GetFormatExtension(IsTypeIndex(type) ? ToInt(FormatCodeOf(type)) : PCFMT_BMP, ext);
     return std::string(".") + ext;
 }
 
-std::string GetSaveFilter(int type)
+std::string GetSaveFilter(TypeIndex type)
 {
     std::string ext;
     GetTypeExtension(type, ext);
     if (ext.empty())
         return {};
     std::string name;
-    switch (type + 1) {
+    switch (ToInt(FormatCodeOf(type))) {
     case PCFMT_JPG: name = "JPEG"; break;
     case PCFMT_TIF: name = "TIFF"; break;
     case PCFMT_JP2: name = "JP2"; break;

@@ -38,24 +38,24 @@ TEST(JobTables, TypeExtensionsOfAllTypes)
     };
     for (int type = 0; type < 52; ++type) {
         std::string ext;
-        GetTypeExtension(type, ext);
+        GetTypeExtension(TypeIndex{type}, ext);
         EXPECT_EQ(ext, expected[type]) << "type " << type;
     }
     for (int type : {-1, 52, 1000}) {
         std::string ext = "unchanged";
-        GetTypeExtension(type, ext);
+        GetTypeExtension(TypeIndex{type}, ext);
         EXPECT_EQ(ext, "unchanged") << "type " << type;
     }
 }
 
 TEST(JobTables, EngineExtensionsAreWhatTheEngineWrites)
 {
-    EXPECT_EQ(GetEngineExtension(5), ".tif");
-    EXPECT_EQ(GetEngineExtension(10), ".jp2");
-    EXPECT_EQ(GetEngineExtension(11), ".jpc");
-    EXPECT_EQ(GetEngineExtension(37), ".VICAR");
-    EXPECT_EQ(GetEngineExtension(51), ".avs");
-    EXPECT_EQ(GetEngineExtension(52), ".bmp");
+    EXPECT_EQ(GetEngineExtension(TypeIndex{5}), ".tif");
+    EXPECT_EQ(GetEngineExtension(TypeIndex{10}), ".jp2");
+    EXPECT_EQ(GetEngineExtension(TypeIndex{11}), ".jpc");
+    EXPECT_EQ(GetEngineExtension(TypeIndex{37}), ".VICAR");
+    EXPECT_EQ(GetEngineExtension(TypeIndex{51}), ".avs");
+    EXPECT_EQ(GetEngineExtension(TypeIndex{52}), ".bmp");
 }
 
 TEST(JobTables, SaveDialogFilters)
@@ -70,7 +70,7 @@ TEST(JobTables, SaveDialogFilters)
         {51, "AVS File(*.avs)|*.avs||"},  {52, ""},                         {-1, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GetSaveFilter(c.type), c.filter) << "type " << c.type;
+        EXPECT_EQ(GetSaveFilter(TypeIndex{c.type}), c.filter) << "type " << c.type;
 }
 
 TEST(JobTables, StateTexts)

@@ -248,8 +248,8 @@ TEST_F(ExternalEngine, EntryIsNotCalledWhenTheTemporaryTiffCannotBeWritten)
     // A writer without a page image cannot write the TIFF.
     CImageWriter writer;
     const std::string path = Out("page.ps");
-    writer.Configure(10, 10, 24, 0, PCFMT_PS, path.c_str(), nullptr, 0, 0, 0);
-    EXPECT_FALSE(writer.WriteViaExternalEngine(path.c_str()));
+    writer.Configure(10, 10, 24, 0, PCFMT_PS, nullptr, 0, 0, 0);
+    EXPECT_EQ(writer.Write(path.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(TempListing(), "");
 }

@@ -7,8 +7,9 @@ TEST(FormatExtension, TableAndFallbacks)
 {
     struct Case { int code; const char* ext; };
     const Case cases[] = {
-        {1, "bmp"}, {6, "tif"}, {10, "wmf"}, {11, "jp2"}, {12, "jpc"}, {16, "jbg"},
-        {18, "ska"}, {20, "emf"}, {38, "VICAR"}, {40, "ptif"}, {52, "avs"},
+        {PCFMT_BMP, "bmp"}, {PCFMT_TIF, "tif"}, {PCFMT_WMF, "wmf"}, {PCFMT_JP2, "jp2"},
+        {PCFMT_JPC, "jpc"}, {PCFMT_JBG, "jbg"}, {PCFMT_SKA, "ska"}, {PCFMT_EMF, "emf"},
+        {PCFMT_VICAR, "VICAR"}, {PCFMT_PTIF, "ptif"}, {PCFMT_AVS, "avs"},
         {0, "bmp"}, {53, "bmp"}, {99, "bmp"}, {-1, "bmp"},
     };
     for (const auto& c : cases) {
@@ -16,7 +17,7 @@ TEST(FormatExtension, TableAndFallbacks)
         GetFormatExtension(c.code, buf);
         EXPECT_STREQ(buf, c.ext) << "code " << c.code;
     }
-    GetFormatExtension(6, nullptr);  // left alone, no crash
+    GetFormatExtension(PCFMT_TIF, nullptr);  // left alone, no crash
     EXPECT_STREQ(FormatExtensionTable[0], "   ");
 }
 

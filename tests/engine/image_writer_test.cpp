@@ -27,9 +27,9 @@ namespace {
 std::vector<uint8_t> SmallPage() { return MakePageImage(8, 6, PositionColour); }
 
 void ConfigureWith(CImageWriter& writer, std::vector<uint8_t>& page, int w, int h, int depth = 24, int grey = 0,
-                   int format = 1)
+                   int format = PCFMT_BMP)
 {
-    writer.Configure(w, h, depth, grey, format, "/tmp/out.bmp", page.data(), static_cast<int64_t>(page.size()), 0, 0);
+    writer.Configure(w, h, depth, grey, format, page.data(), static_cast<int64_t>(page.size()), 0, 0);
 }
 
 // The header lies unaligned inside the page image: read it by copy.
@@ -70,32 +70,34 @@ TEST(ImageWriterDepth, FormatDepthAndGreyGiveTargetDepth)
         int format, depth, grey;
         int target, greyAfter;
     } cases[] = {
-        {1, 24, 0, 0, 0},   {1, 1, 0, 1, 0},    {1, 4, 1, 4, 1},    {1, 8, 1, 8, 1},    {1, 16, 0, 0, 0},
-        {2, 24, 0, 8, 0},   {2, 1, 0, 1, 0},    {2, 4, 0, 4, 0},    {2, 32, 1, 8, 1},
-        {3, 24, 0, 0, 0},   {3, 24, 1, 8, 1},   {3, 1, 0, 0, 0},    {3, 8, 0, 0, 0},    {3, 1, 1, 8, 1},
-        {4, 4, 0, 4, 0},    {4, 24, 1, 0, 1},   {5, 8, 0, 8, 0},    {6, 1, 0, 1, 0},    {6, 24, 0, 0, 0},
-        {7, 4, 0, 0, 0},    {7, 1, 0, 0, 0},    {7, 8, 0, 8, 0},    {7, 24, 1, 0, 1},   {8, 4, 0, 4, 0},
-        {9, 24, 0, 1, 0},   {9, 8, 1, 1, 1},    {11, 8, 0, 0, 0},   {11, 24, 1, 8, 1},  {12, 4, 1, 8, 1},
-        {13, 24, 0, 8, 1},  {13, 1, 0, 8, 1},   {14, 1, 0, 0, 0},   {14, 24, 1, 8, 1},  {15, 8, 0, 0, 0},
-        {15, 24, 1, 8, 1},  {16, 24, 0, 1, 0},  {16, 8, 1, 1, 1},   {18, 1, 0, 4, 0},   {18, 4, 0, 4, 0},
-        {18, 8, 0, 8, 0},   {18, 24, 0, 8, 0},  {20, 4, 0, 4, 0},   {30, 24, 0, 0, 0},  {0, 8, 0, 8, 0},
-        {53, 24, 0, 0, 0},  {-3, 1, 0, 1, 0},
+        {PCFMT_BMP, 24, 0, 0, 0}, {PCFMT_BMP, 1, 0, 1, 0}, {PCFMT_BMP, 4, 1, 4, 1}, {PCFMT_BMP, 8, 1, 8, 1},
+        {PCFMT_BMP, 16, 0, 0, 0}, {PCFMT_GIF, 24, 0, 8, 0}, {PCFMT_GIF, 1, 0, 1, 0}, {PCFMT_GIF, 4, 0, 4, 0},
+        {PCFMT_GIF, 32, 1, 8, 1}, {PCFMT_JPG, 24, 0, 0, 0}, {PCFMT_JPG, 24, 1, 8, 1}, {PCFMT_JPG, 1, 0, 0, 0},
+        {PCFMT_JPG, 8, 0, 0, 0}, {PCFMT_JPG, 1, 1, 8, 1}, {PCFMT_PNG, 4, 0, 4, 0}, {PCFMT_PNG, 24, 1, 0, 1},
+        {PCFMT_ICO, 8, 0, 8, 0}, {PCFMT_TIF, 1, 0, 1, 0}, {PCFMT_TIF, 24, 0, 0, 0}, {PCFMT_TGA, 4, 0, 0, 0},
+        {PCFMT_TGA, 1, 0, 0, 0}, {PCFMT_TGA, 8, 0, 8, 0}, {PCFMT_TGA, 24, 1, 0, 1}, {PCFMT_PCX, 4, 0, 4, 0},
+        {PCFMT_WBMP, 24, 0, 1, 0}, {PCFMT_WBMP, 8, 1, 1, 1}, {PCFMT_JP2, 8, 0, 0, 0}, {PCFMT_JP2, 24, 1, 8, 1},
+        {PCFMT_JPC, 4, 1, 8, 1}, {PCFMT_PGX, 24, 0, 8, 1}, {PCFMT_PGX, 1, 0, 8, 1}, {PCFMT_PNM, 1, 0, 0, 0},
+        {PCFMT_PNM, 24, 1, 8, 1}, {PCFMT_RAS, 8, 0, 0, 0}, {PCFMT_RAS, 24, 1, 8, 1}, {PCFMT_JBG, 24, 0, 1, 0},
+        {PCFMT_JBG, 8, 1, 1, 1}, {PCFMT_SKA, 1, 0, 4, 0}, {PCFMT_SKA, 4, 0, 4, 0}, {PCFMT_SKA, 8, 0, 8, 0},
+        {PCFMT_SKA, 24, 0, 8, 0}, {PCFMT_EMF, 4, 0, 4, 0}, {PCFMT_EPS2, 24, 0, 0, 0}, {0, 8, 0, 8, 0},
+        {53, 24, 0, 0, 0}, {-3, 1, 0, 1, 0},
     };
     std::vector<uint8_t> page = SmallPage();
     for (const Case& c : cases) {
         CImageWriter writer;
         ConfigureWith(writer, page, 8, 6, c.depth, c.grey, c.format);
-        const int format = (c.format >= 1 && c.format <= 52) ? c.format : 1;
-        EXPECT_EQ(writer.m_nFormat, format) << "format " << c.format;
-        EXPECT_EQ(writer.m_nTargetDepth, c.target) << "format " << c.format << " depth " << c.depth << " grey " << c.grey;
-        EXPECT_EQ(writer.m_bGrayscale, c.greyAfter) << "format " << c.format << " depth " << c.depth << " grey " << c.grey;
+        const int format = IsFormatCode(c.format) ? c.format : PCFMT_BMP;
+        EXPECT_EQ(ToInt(writer.Settings().format), format) << "format " << c.format;
+        EXPECT_EQ(writer.Settings().targetDepth, c.target) << "format " << c.format << " depth " << c.depth << " grey " << c.grey;
+        EXPECT_EQ(writer.Settings().grey, c.greyAfter != 0) << "format " << c.format << " depth " << c.depth << " grey " << c.grey;
     }
     // A shared writer derives the flag again for the next page.
     CImageWriter shared;
-    ConfigureWith(shared, page, 8, 6, 24, 0, 13);
-    EXPECT_EQ(shared.m_bGrayscale, 1);
-    ConfigureWith(shared, page, 8, 6, 24, 0, 1);
-    EXPECT_EQ(shared.m_bGrayscale, 0);
+    ConfigureWith(shared, page, 8, 6, 24, 0, PCFMT_PGX);
+    EXPECT_EQ(shared.Settings().grey, true);
+    ConfigureWith(shared, page, 8, 6, 24, 0, PCFMT_BMP);
+    EXPECT_EQ(shared.Settings().grey, false);
 }
 
 TEST(ImageWriterSetters, QualityResolutionSizeAndRotationRules)
@@ -106,8 +108,8 @@ TEST(ImageWriterSetters, QualityResolutionSizeAndRotationRules)
     // Before Configure there is no header: nothing is stored.
     writer.SetDpiX(300);
     writer.SetDpiY(300);
-    EXPECT_EQ(writer.m_nDpiX, 120);
-    EXPECT_EQ(writer.m_nDpiY, 120);
+    EXPECT_EQ(writer.Settings().dpiX, 120);
+    EXPECT_EQ(writer.Settings().dpiY, 120);
 
     ConfigureWith(writer, page, 8, 6);
     EXPECT_EQ(HeaderOf(page).biXPelsPerMeter, 4724) << "Configure writes the current 120 dpi";
@@ -118,7 +120,7 @@ TEST(ImageWriterSetters, QualityResolutionSizeAndRotationRules)
     for (const DpiCase& c : dpis) {
         writer.SetDpiX(c.dpi);
         writer.SetDpiY(c.dpi);
-        EXPECT_EQ(writer.m_nDpiX, c.stored) << c.dpi;
+        EXPECT_EQ(writer.Settings().dpiX, c.stored) << c.dpi;
         EXPECT_EQ(HeaderOf(page).biXPelsPerMeter, c.ppm) << c.dpi;
         EXPECT_EQ(HeaderOf(page).biYPelsPerMeter, c.ppm) << c.dpi;
     }
@@ -126,22 +128,22 @@ TEST(ImageWriterSetters, QualityResolutionSizeAndRotationRules)
     const int qualities[][2] = {{0, 1}, {-7, 1}, {1, 1}, {75, 75}, {100, 100}, {250, 100}};
     for (const auto& q : qualities) {
         writer.SetQuality(q[0]);
-        EXPECT_EQ(writer.m_nQuality, q[1]) << q[0];
+        EXPECT_EQ(writer.Settings().quality, q[1]) << q[0];
     }
 
     writer.SetOutputSize(0, 500);
-    EXPECT_EQ(writer.m_nOutputWidth, 0);
-    EXPECT_EQ(writer.m_nOutputHeight, 500);
+    EXPECT_EQ(writer.Settings().outputWidth, 0);
+    EXPECT_EQ(writer.Settings().outputHeight, 500);
     writer.SetOutputSize(800, -1);
-    EXPECT_EQ(writer.m_nOutputWidth, 800);
-    EXPECT_EQ(writer.m_nOutputHeight, 500);
+    EXPECT_EQ(writer.Settings().outputWidth, 800);
+    EXPECT_EQ(writer.Settings().outputHeight, 500);
 
     const int rotations[][2] = {{0, 0},     {90, 90},    {359, 359},  {360, 0},     {450, 90},
                                 {-90, 270}, {-450, 270}, {-360, 360}, {-720, 360},  {-1, 359},
                                 {45, 45},   {-45, 315},  {-2147483647 - 1, 232}};
     for (const auto& r : rotations) {
         writer.SetRotation(r[0]);
-        EXPECT_EQ(writer.m_nRotation, r[1]) << r[0];
+        EXPECT_EQ(writer.Settings().rotation, r[1]) << r[0];
     }
 }
 
@@ -160,12 +162,12 @@ TEST(ImageWriterLoad, PageComesWithItsResolutionAndBadBlocksFailCleanly)
 
     // A page image shorter than its header says is refused, as is a missing one.
     CImageWriter shortWriter;
-    shortWriter.Configure(8, 6, 24, 0, 1, nullptr, page.data(), static_cast<int64_t>(page.size()) - 10, 0, 0);
+    shortWriter.Configure(8, 6, 24, 0, 1, page.data(), static_cast<int64_t>(page.size()) - 10, 0, 0);
     EXPECT_FALSE(shortWriter.LoadPage(image));
     CImageWriter noPage;
-    noPage.Configure(8, 6, 24, 0, 1, nullptr, nullptr, 0, 0, 0);
+    noPage.Configure(8, 6, 24, 0, 1, nullptr, 0, 0, 0);
     EXPECT_FALSE(noPage.LoadPage(image));
-    EXPECT_EQ(noPage.m_nDpiX, 120);
+    EXPECT_EQ(noPage.Settings().dpiX, 120);
 }
 
 // Once the page is in the picture its page image is let go, exactly once, and not read again.
@@ -182,8 +184,7 @@ TEST(ImageWriterLoad, PageImageIsReleasedOnceLoaded)
     CxImage image;
     ASSERT_TRUE(writer.LoadPage(image)) << image.GetLastError();
     EXPECT_EQ(releases, 1);
-    EXPECT_EQ(writer.m_pBlock, nullptr);
-    EXPECT_EQ(writer.m_pInfoHeader, nullptr);
+    EXPECT_FALSE(writer.HoldsPageImage());
     EXPECT_EQ(image.GetPixelIndexOrColour(3, 2), (uint32_t(PositionColour(3, 2).r) << 16)
                                                      | (uint32_t(PositionColour(3, 2).g) << 8) | PositionColour(3, 2).b);
     // Setting a resolution afterwards touches no freed header.
@@ -194,7 +195,7 @@ TEST(ImageWriterLoad, PageImageIsReleasedOnceLoaded)
 
     // A whole page written through the writer, the way the session drives it.
     std::vector<uint8_t> second = SmallPage();
-    ConfigureWith(writer, second, 8, 6, 24, 0, 4);  // PNG
+    ConfigureWith(writer, second, 8, 6, 24, 0, PCFMT_PNG);
     int pngReleases = 0;
     writer.SetPageRelease([&] { ++pngReleases; });
     char path[] = "/tmp/tess-release-XXXXXX.png";
@@ -220,10 +221,10 @@ TEST(ImageWriterReduce, PalettesHoldTwoSixteenOrTwoHundredFiftySixColours)
         ConfigureWith(writer, page, 96, 96, c.depth, c.grey, 1);
         CxImage image;
         ASSERT_TRUE(writer.LoadPage(image));
-        if (writer.m_bGrayscale && writer.m_nTargetDepth != 1) {
+        if (writer.Settings().grey && writer.Settings().targetDepth != 1) {
             ASSERT_TRUE(image.GrayScale());
         }
-        writer.ReduceColours(image);
+        CImageWriter::ReduceColours(image, writer.Settings().targetDepth);
         EXPECT_EQ(image.GetBpp(), c.bpp) << c.depth;
         std::set<uint32_t> used;
         bool greysOnly = true;
@@ -248,8 +249,8 @@ TEST(ImageWriterReduce, PalettesHoldTwoSixteenOrTwoHundredFiftySixColours)
     ConfigureWith(writer, page, 96, 96);
     CxImage image;
     ASSERT_TRUE(writer.LoadPage(image));
-    ASSERT_EQ(writer.m_nTargetDepth, 0);
-    writer.ReduceColours(image);
+    ASSERT_EQ(writer.Settings().targetDepth, 0);
+    CImageWriter::ReduceColours(image, writer.Settings().targetDepth);
     EXPECT_EQ(image.GetBpp(), 1);
 }
 
@@ -270,7 +271,7 @@ TEST(ImageWriterRotation, QuarterTurnsAreExactOtherAnglesFree)
         writer.SetRotation(c.degrees);
         CxImage image;
         ASSERT_TRUE(writer.LoadPage(image));
-        EXPECT_TRUE(writer.ApplyRotation(&image)) << c.degrees;
+        EXPECT_TRUE(CImageWriter::ApplyRotation(&image, writer.Settings().rotation)) << c.degrees;
         EXPECT_EQ(image.GetWidth(), c.width) << c.degrees;
         EXPECT_EQ(image.GetHeight(), c.height) << c.degrees;
         EXPECT_EQ(image.GetPixelIndexOrColour(0, 0), colour(c.srcX, c.srcY)) << c.degrees;
@@ -282,13 +283,13 @@ TEST(ImageWriterRotation, QuarterTurnsAreExactOtherAnglesFree)
     writer.SetRotation(45);
     CxImage image;
     ASSERT_TRUE(writer.LoadPage(image));
-    EXPECT_TRUE(writer.ApplyRotation(&image));
+    EXPECT_TRUE(CImageWriter::ApplyRotation(&image, writer.Settings().rotation));
     EXPECT_EQ(image.GetWidth(), 57);
     EXPECT_EQ(image.GetHeight(), 57);
     EXPECT_EQ(image.GetPixelIndexOrColour(0, 0), 0xFFFFFFu);
     EXPECT_EQ(image.GetPixelIndexOrColour(28, 28), 0u);
     // Writers fail the page on false rather than write it unturned.
-    EXPECT_FALSE(writer.ApplyRotation(nullptr));
+    EXPECT_FALSE(CImageWriter::ApplyRotation(nullptr, 45));
 }
 
 TEST(ImageWriterResample, OutputSizeIsExactAndKeepsDepth)
@@ -299,8 +300,8 @@ TEST(ImageWriterResample, OutputSizeIsExactAndKeepsDepth)
     writer.SetOutputSize(800, 600);
     CxImage image;
     ASSERT_TRUE(writer.LoadPage(image));
-    writer.ReduceColours(image);
-    ASSERT_TRUE(image.Resample(writer.m_nOutputWidth, writer.m_nOutputHeight, CxImage::RESAMPLE_NEAREST));
+    CImageWriter::ReduceColours(image, writer.Settings().targetDepth);
+    ASSERT_TRUE(image.Resample(writer.Settings().outputWidth, writer.Settings().outputHeight, CxImage::RESAMPLE_NEAREST));
     EXPECT_EQ(image.GetWidth(), 800);
     EXPECT_EQ(image.GetHeight(), 600);
     EXPECT_EQ(image.GetBpp(), 4);
@@ -328,21 +329,21 @@ TEST(ImageWriterSpill, VeryLargePageGoesThroughATemporaryBmp)
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         CImageWriter writer;
-        writer.Configure(side, side, 24, 0, 1, "/tmp/x.bmp", block.get(), size, 0, 0);
+        writer.Configure(side, side, 24, 0, 1, block.get(), size, 0, 0);
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
-        EXPECT_EQ(writer.m_nSpillFd, -1);
+        EXPECT_EQ(writer.SpillFd(), -1);
         EXPECT_TRUE(FilesIn(temp.Folder()).empty());
     }
 
     {
         CImageWriter writer;
-        writer.Configure(side, side, 24, 0, 1, "/tmp/x.bmp", block.get(), size, 0, 0);
+        writer.Configure(side, side, 24, 0, 1, block.get(), size, 0, 0);
         writer.SetDpiX(200);  // after the spill, as the session does
         // The spill has no name: a killed process leaves nothing in the temporary folder.
         EXPECT_TRUE(FilesIn(temp.Folder()).empty());
-        ASSERT_GE(writer.m_nSpillFd, 0);
-        const std::string link = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(writer.m_nSpillFd));
+        ASSERT_GE(writer.SpillFd(), 0);
+        const std::string link = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(writer.SpillFd()));
         EXPECT_EQ(link.rfind(temp.Folder() + "/quil_", 0), 0u) << link;
         EXPECT_NE(link.find(".bmp (deleted)"), std::string::npos) << link;
         CxImage image;
@@ -356,13 +357,13 @@ TEST(ImageWriterSpill, VeryLargePageGoesThroughATemporaryBmp)
         image.Destroy();
         writer.Cleanup();
         EXPECT_TRUE(FilesIn(temp.Folder()).empty());
-        EXPECT_EQ(writer.m_nSpillFd, -1);
+        EXPECT_EQ(writer.SpillFd(), -1);
     }
     {
         // The destructor lets go of the file too.
         auto writer = std::make_unique<CImageWriter>();
-        writer->Configure(side, side, 24, 0, 1, "/tmp/x.bmp", block.get(), size, 0, 0);
-        const int fd = writer->m_nSpillFd;
+        writer->Configure(side, side, 24, 0, 1, block.get(), size, 0, 0);
+        const int fd = writer->SpillFd();
         ASSERT_GE(fd, 0);
         writer.reset();
         EXPECT_EQ(fcntl(fd, F_GETFD), -1);
@@ -370,8 +371,8 @@ TEST(ImageWriterSpill, VeryLargePageGoesThroughATemporaryBmp)
     // A page just under the limit stays in memory.
     {
         CImageWriter writer;
-        writer.Configure(9459, 9459, 24, 0, 1, "/tmp/x.bmp", block.get(), size, 0, 0);
-        EXPECT_EQ(writer.m_nSpillFd, -1);
+        writer.Configure(9459, 9459, 24, 0, 1, block.get(), size, 0, 0);
+        EXPECT_EQ(writer.SpillFd(), -1);
         EXPECT_TRUE(FilesIn(temp.Folder()).empty());
     }
 }
@@ -391,11 +392,12 @@ TEST(ImageWriterDispatch, FormatPicksTheWriterAndFailuresReportZero)
     struct Case {
         int format, plate;
         const char* magic;
-    } cases[] = {{0, 0, "BM"}, {53, 0, "BM"}, {1, 0, "BM"}, {2, 0, "GIF8"}, {4, 0, "\x89PNG"}, {6, 0, "II*"}, {6, 1, "II*"}};
+    } cases[] = {{0, 0, "BM"}, {53, 0, "BM"}, {PCFMT_BMP, 0, "BM"}, {PCFMT_GIF, 0, "GIF8"}, {PCFMT_PNG, 0, "\x89PNG"},
+                 {PCFMT_TIF, 0, "II*"}, {PCFMT_TIF, 1, "II*"}};
     for (const Case& c : cases) {
         const std::string path = temp.Folder() + "/page" + std::to_string(c.format) + "_" + std::to_string(c.plate);
         CImageWriter writer;
-        writer.Configure(8, 6, 24, 0, c.format, path.c_str(), page.data(), static_cast<int64_t>(page.size()), 0,
+        writer.Configure(8, 6, 24, 0, c.format, page.data(), static_cast<int64_t>(page.size()), 0,
                          c.plate);
         EXPECT_EQ(writer.Write(path.c_str()), 1) << "format " << c.format;
         EXPECT_EQ(magic(path).rfind(c.magic, 0), 0u) << "format " << c.format;
@@ -403,10 +405,10 @@ TEST(ImageWriterDispatch, FormatPicksTheWriterAndFailuresReportZero)
     // A path that cannot be created (below a regular file) is a failed page, and leaves nothing.
     const std::string file = temp.Folder() + "/plain";
     std::fclose(std::fopen(file.c_str(), "wb"));
-    for (int format : {1, 3, 6}) {
+    for (int format : {PCFMT_BMP, PCFMT_JPG, PCFMT_TIF}) {
         const std::string bad = file + "/page.out";
         CImageWriter writer;
-        writer.Configure(8, 6, 24, 0, format, bad.c_str(), page.data(), static_cast<int64_t>(page.size()), 0, 0);
+        writer.Configure(8, 6, 24, 0, format, page.data(), static_cast<int64_t>(page.size()), 0, 0);
         EXPECT_EQ(writer.Write(bad.c_str()), 0) << "format " << format;
     }
 }

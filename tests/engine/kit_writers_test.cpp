@@ -82,7 +82,7 @@ int WritePage(std::vector<uint8_t>& page, int width, int height, int format, con
               const Settings& s)
 {
     CImageWriter writer;
-    writer.Configure(width, height, s.depth, s.grey, format, path.c_str(), page.data(),
+    writer.Configure(width, height, s.depth, s.grey, format, page.data(),
                      static_cast<int64_t>(page.size()), 0, 0);
     writer.SetCompression(s.compression);
     writer.SetQuality(s.quality);

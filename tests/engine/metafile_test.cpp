@@ -64,7 +64,7 @@ struct WriteRequest {
 bool WritePage(Page& page, int format, const std::string& path, const WriteRequest& request = {})
 {
     CImageWriter writer;
-    writer.Configure(page.width, page.height, 24, 0, format, path.c_str(), page.image.data(),
+    writer.Configure(page.width, page.height, 24, 0, format, page.image.data(),
                      static_cast<int64_t>(page.image.size()), 0, 0);
     writer.SetDpiX(150);
     writer.SetDpiY(150);

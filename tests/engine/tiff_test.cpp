@@ -62,7 +62,7 @@ struct PageSettings {
 int WritePage(CImageWriter& writer, std::vector<uint8_t>& page, int width, int height,
               const std::string& path, const PageSettings& s)
 {
-    writer.Configure(width, height, s.depth, s.grey, 6, path.c_str(), page.data(),
+    writer.Configure(width, height, s.depth, s.grey, 6, page.data(),
                      static_cast<int64_t>(page.size()), s.multipage, s.plate);
     writer.SetCompression(s.compression);
     writer.SetQuality(s.quality);
@@ -492,7 +492,7 @@ TEST(TiffWriter, OutputSizeAndRotationApply)
     const std::string path = dir.Path("sized.tif");
     std::vector<uint8_t> page = MakePageImage(kPageW, kPageH, TestPageColour);
     CImageWriter writer;
-    writer.Configure(kPageW, kPageH, 24, 0, 6, path.c_str(), page.data(), static_cast<int64_t>(page.size()), 0, 0);
+    writer.Configure(kPageW, kPageH, 24, 0, 6, page.data(), static_cast<int64_t>(page.size()), 0, 0);
     writer.SetCompression(1);
     writer.SetRotation(90);
     writer.SetOutputSize(30, 20);
@@ -518,7 +518,7 @@ TEST(TiffWriter, OutputSizeThatCannotBeMadeFailsThePage)
         const std::string path = dir.Path("huge.tif");
         std::vector<uint8_t> page = MakePageImage(kPageW, kPageH, TestPageColour);
         auto writer = std::make_unique<CImageWriter>();
-        writer->Configure(kPageW, kPageH, 24, 0, 6, path.c_str(), page.data(),
+        writer->Configure(kPageW, kPageH, 24, 0, 6, page.data(),
                           static_cast<int64_t>(page.size()), c.multipage, c.plate);
         writer->SetCompression(1);
         writer->SetOutputSize(2147483647, 2147483647);
