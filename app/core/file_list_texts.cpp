@@ -67,7 +67,7 @@ FileListRowTexts MakeRowTexts(const ConversionOptions& record, int outputTypeCod
         texts.range = record.pagecustom;
     if (record.pageCount > 0) {
         std::string ext;
-        GetTypeExtension(GetEffectiveOutputType(record.type, outputTypeCode), ext);
+        GetTypeExtension(TypeIndex{GetEffectiveOutputType(record.type, outputTypeCode)}, ext);
         texts.imageFiles = PreviewOutputNames(record, ext);
     }
     return texts;

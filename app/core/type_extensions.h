@@ -12,6 +12,7 @@ enum class TypeIndex : int {};
 
 constexpr bool IsTypeIndex(TypeIndex type) { return IsFormatCode(static_cast<int>(type) + 1); }
 constexpr FormatCode FormatCodeOf(TypeIndex type) { return FormatCode{static_cast<int>(type) + 1}; }
+constexpr TypeIndex TypeIndexOf(FormatCode code) { return TypeIndex{ToInt(code) - 1}; }
 
 // "." and the type's extension in lower case as the file list shows it
 // (".j2k" and ".j2c" for the two JPEG 2000 types). A type outside 0..51
