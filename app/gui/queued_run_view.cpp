@@ -1,0 +1,66 @@
+#include "app/gui/queued_run_view.h"
+
+#include "controls/progress_list.h"
+
+#include <QFileDialog>
+#include <QWidget>
+
+#include <memory>
+
+CQueuedRunView::CQueuedRunView(QObject* context, CProgressListCtrl* list, int statusColumn,
+                               std::function<void(int row)> selectRow, std::function<void()> ended)
+    : m_context(context), m_list(list), m_statusColumn(statusColumn), m_selectRow(std::move(selectRow)),
+      m_ended(std::move(ended))
+{
+}
+
+void CQueuedRunView::SelectRow(int row)
+{
+    QMetaObject::invokeMethod(m_context, [this, row] { m_selectRow(row); }, Qt::QueuedConnection);
+}
+
+void CQueuedRunView::SetRowStatus(int row, const std::string& text)
+{
+    m_list->PostItemText(row, m_statusColumn, QString::fromStdString(text));
+}
+
+void CQueuedRunView::RunEnded()
+{
+    QMetaObject::invokeMethod(m_context, [this] { m_ended(); }, Qt::QueuedConnection);
+}
+
+bool CQueuedSaveNameAsker::AskSaveName(const std::string& existingPath, const std::string& filter,
+                                       std::string& chosenPath)
+{
+    struct Answer {
+        bool given = false;
+        QString path;
+    };
+    auto answer = std::make_shared<Answer>();
+    // "TIFF File(*.tif)|*.tif||": the description carries the pattern Qt reads.
+    const QString qtFilter = QString::fromStdString(filter.substr(0, filter.find('|')));
+    const QString existing = QString::fromStdString(existingPath);
+    QMetaObject::invokeMethod(
+        m_parent,
+        [this, answer, qtFilter, existing] {
+            const QString path = QFileDialog::getSaveFileName(m_parent, QString::fromLatin1(kTitle), existing, qtFilter);
+            std::lock_guard<std::mutex> guard(m_lock);
+            answer->given = true;
+            answer->path = path;
+            m_answered.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_answered.wait(guard, [&] { return answer->given || m_cancelled; });
+    if (!answer->given || answer->path.isEmpty())
+        return false;
+    chosenPath = answer->path.toStdString();
+    return true;
+}
+
+void CQueuedSaveNameAsker::Cancel()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_cancelled = true;
+    m_answered.notify_all();
+}

@@ -1,0 +1,175 @@
+// Shared pieces of the file-list page tests: a shown page on a scratch
+// settings file, answered message boxes, the busy states the page sends, and
+// helpers that add files and read the list.
+#pragma once
+
+#include "app/core/after_action.h"
+#include "app/core/app_state.h"
+#include "app/gui/file_list_page.h"
+#include "controls/progress_list.h"
+#include "platform/core/paths.h"
+#include "platform/gui/busy_event.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/user_feedback.h"
+#include "tests/platform/scratch_home.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QUrl>
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace listpagetest {
+
+// Records the busy states sent to the main window.
+class BusyRecorder : public QObject {
+public:
+    BusyRecorder() { platform::SetMainWindow(this); }
+    ~BusyRecorder() override { platform::SetMainWindow(nullptr); }
+    bool event(QEvent* e) override
+    {
+        if (e->type() == platform::BusyEvent::EventType())
+            states.push_back(static_cast<platform::BusyEvent*>(e)->state());
+        return QObject::event(e);
+    }
+    std::vector<int> states;
+};
+
+struct EditorCall {
+    ConversionOptions options;
+    QString caption;
+    int mode;
+};
+
+inline QString Fixture(const std::string& name) { return QString(TESS_FIXTURE_DIR) + "/" + QString::fromStdString(name); }
+
+inline std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PageFixture : public ::testing::Test {
+protected:
+    std::string folder;
+    std::unique_ptr<CFileListPage> page;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    std::vector<platform::MessageBoxRequest> asked;
+    platform::MessageBoxHook previousBox;
+
+    void SetUp() override
+    {
+        static int serial = 0;
+        folder = scratch::Root() + "/page-" + std::to_string(++serial) + "/";
+        mkdir(folder.c_str(), 0700);
+        theApp.m_szSettingsPath = folder + "Settings.ini";
+        theApp.m_nOutputTypeCode = 5;
+        SetOpenOutputHook([](const std::string&) {});
+        previousBox = platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
+            asked.push_back(r);
+            return answer;
+        });
+        page = std::make_unique<CFileListPage>();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        platform::SetMessageBoxHook(previousBox);
+    }
+
+    void ShowPage()
+    {
+        page->show();
+        WaitForCounting();
+    }
+
+    void WaitForCounting()
+    {
+        if (!page->IsCounting())
+            return;
+        QSignalSpy done(page.get(), &CFileListPage::CountingFinished);
+        ASSERT_TRUE(done.wait(30000));
+    }
+
+    void AddAndWait(const QStringList& files)
+    {
+        page->AddFiles(files);
+        WaitForCounting();
+    }
+
+    // A copy of a fixture under the test's folder.
+    std::string CopyFixture(const std::string& fixture, const std::string& name)
+    {
+        const std::string path = folder + name;
+        std::ofstream(path, std::ios::binary) << ReadAll(Fixture(fixture).toStdString());
+        return path;
+    }
+
+    void Drop(const std::vector<std::string>& paths)
+    {
+        auto* mime = new QMimeData;
+        QList<QUrl> urls;
+        for (const std::string& p : paths)
+            urls << QUrl::fromLocalFile(QString::fromStdString(p));
+        mime->setUrls(urls);
+        const QPointF at(20, 20);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page.get(), &drop);
+        delete mime;
+    }
+
+    int Rows() const { return page->List()->topLevelItemCount(); }
+    QString Header() const { return page->List()->headerItem()->text(0); }
+    QStringList RowTexts(int row) const
+    {
+        QStringList texts;
+        for (int c = 0; c < 5; ++c)
+            texts << page->List()->GetItemText(row, c);
+        return texts;
+    }
+    QStringList Column(int column) const
+    {
+        QStringList texts;
+        for (int r = 0; r < Rows(); ++r)
+            texts << page->List()->GetItemText(r, column);
+        return texts;
+    }
+    // The file names (without folder and extension) of the rows, and of the records.
+    std::string Names() const
+    {
+        std::string names;
+        for (const QString& path : Column(0))
+            names += (names.empty() ? "" : " ") + platform::SplitPath(path.toStdString()).name;
+        return names;
+    }
+    std::string RecordNames() const
+    {
+        std::string names;
+        for (const ConversionOptions& record : page->Items())
+            names += (names.empty() ? "" : " ") + platform::SplitPath(record.path).name;
+        return names;
+    }
+    void Select(const std::vector<int>& rows)
+    {
+        page->List()->clearSelection();
+        for (int r : rows)
+            page->List()->topLevelItem(r)->setSelected(true);
+    }
+    QPushButton* Button(int id) const { return static_cast<QPushButton*>(platform::FindControl(page.get(), id)); }
+    QLineEdit* Edit(int id) const { return static_cast<QLineEdit*>(platform::FindControl(page.get(), id)); }
+};
+
+}  // namespace listpagetest
