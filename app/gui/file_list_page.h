@@ -153,6 +153,7 @@ private:
     void ApplyChangedDefaults();
     void ReadOutputControls();
 
+    void MoveSelectedRows(bool up);
     bool OnListKey(QKeyEvent* event);
     void OnListRightClick(const QPoint& pos);
     void OnListDoubleClick();

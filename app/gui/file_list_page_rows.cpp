@@ -301,33 +301,24 @@ void ApplyMoveToList(QTreeWidget* list, const RowMove& move)
 
 }  // namespace
 
-void CFileListPage::OnMoveUp()
+void CFileListPage::MoveSelectedRows(bool up)
 {
     if (m_bRunning || m_bCounting)
         return;
     const std::vector<int> selected = SelectedRows();
     if (selected.empty())
         return;
-    if (const auto move = PlanMoveUp(m_list->topLevelItemCount(), selected)) {
+    const int rows = m_list->topLevelItemCount();
+    if (const auto move = up ? PlanMoveUp(rows, selected) : PlanMoveDown(rows, selected)) {
         ApplyMoveToList(m_list, *move);
         ApplyRowOrder(m_items, move->order);
     }
     m_list->setFocus();
 }
 
-void CFileListPage::OnMoveDown()
-{
-    if (m_bRunning || m_bCounting)
-        return;
-    const std::vector<int> selected = SelectedRows();
-    if (selected.empty())
-        return;
-    if (const auto move = PlanMoveDown(m_list->topLevelItemCount(), selected)) {
-        ApplyMoveToList(m_list, *move);
-        ApplyRowOrder(m_items, move->order);
-    }
-    m_list->setFocus();
-}
+void CFileListPage::OnMoveUp() { MoveSelectedRows(true); }
+
+void CFileListPage::OnMoveDown() { MoveSelectedRows(false); }
 
 void CFileListPage::OnSelectAll()
 {
