@@ -18,6 +18,9 @@ bool CPageCountTask::Start(std::vector<Request> requests, OnCount onCount, OnDon
     m_thread = std::thread([this, requests = std::move(requests), onCount = std::move(onCount),
                             onDone = std::move(onDone)] {
         std::unique_ptr<IEngine> engine = requests.empty() ? nullptr : m_factory();
+        // A count that hangs in the engine ends when the task is cancelled.
+        if (engine)
+            engine->SetStopFlag(&m_cancel);
         for (size_t i = 0; i < requests.size() && !m_cancel && engine; ++i) {
             const int count = CountPages(*engine, requests[i].path, requests[i].password);
             if (onCount)
