@@ -1,0 +1,177 @@
+// The file-list page's Convert end to end through the real engine: bilevel
+// G4 TIFF files that tiffinfo reads, the rows' states, the daily log, an
+// output folder that cannot be written, and the questions and the end of a run.
+#include "app/core/settings_file.h"
+#include "app/gui/file_list_page.h"
+#include "controls/themed_button.h"
+#include "tests/app/gui/file_list_page_support.h"
+#include "tests/support/run_program.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <ctime>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace listpagetest;
+
+std::string TodaysLog(const std::string& folder)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[32];
+    std::snprintf(name, sizeof name, "%d_%02d_%02d.log", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return folder + name;
+}
+
+class FileListRunTest : public PageFixture {
+protected:
+    std::string out;
+    std::string logs;
+    BusyRecorder busy;
+
+    // Bilevel G4 at a low resolution into out, logging into logs, with the
+    // user password of the encrypted fixture among the defaults.
+    void WriteSettings(const std::string& output, int after = 0)
+    {
+        out = output;
+        logs = folder + "logs/";
+        CSettingsFile settings(theApp.m_szSettingsPath);
+        settings.WriteText("scolor", "2 black/white (1bits)");
+        settings.WriteInt("color", 5);
+        settings.WriteInt("compression", 4);
+        settings.WriteInt("xdpi", 72);
+        settings.WriteInt("ydpi", 72);
+        settings.WriteInt("outMode", 1);
+        settings.WriteText("output", output);
+        settings.WriteInt("log", 1);
+        settings.WriteText("logpath", logs);
+        settings.WriteInt("after", after);
+        ASSERT_TRUE(settings.WritePassword("user"));
+    }
+
+    // A plain PDF, one with a user password, and one damaged after it was added.
+    void AddThreeRows()
+    {
+        ShowPage();
+        const std::string later = CopyFixture("text3.pdf", "damaged-later.pdf");
+        AddAndWait({Fixture("text.pdf"), Fixture("enc-user-rc4.pdf"), QString::fromStdString(later)});
+        ASSERT_EQ(Rows(), 3);
+        ASSERT_EQ(RowTexts(1)[1], "1");  // opened with the defaults' password
+        std::ofstream(later, std::ios::binary | std::ios::trunc) << ReadAll(Fixture("damaged.pdf").toStdString());
+    }
+
+    void ConvertAndWait()
+    {
+        QSignalSpy finished(page.get(), &CFileListPage::RunFinished);
+        page->OnConvert();
+        ASSERT_TRUE(page->IsRunning());
+        EXPECT_EQ(Button(CFileListPage::kConvert)->text(), "Stop");
+        EXPECT_FALSE(Button(CFileListPage::kAdd)->isEnabled());
+        ASSERT_TRUE(finished.wait(120000));
+    }
+};
+
+// Compression and depth that tiffinfo reads in a TIFF file; empty when it cannot read it.
+std::string TiffFacts(const std::string& path)
+{
+    const testsupport::ProgramResult r = testsupport::RunProgram({"tiffinfo", path});
+    if (r.status != 0)
+        return {};
+    std::string facts;
+    for (const char* fact : {"Compression Scheme: CCITT Group 4", "Bits/Sample: 1"})
+        facts += r.out.find(fact) != std::string::npos ? std::string(fact) + ";" : "";
+    return facts;
+}
+
+TEST_F(FileListRunTest, ConvertsTheListIntoG4TiffsWithStatesAndLog)
+{
+    WriteSettings(folder + "out/", 5);
+    AddThreeRows();
+    bool logWritten = false;
+    bool onGuiThread = false;
+    SetExitProgramHook([&] {
+        logWritten = platform::IsRegularFile(TodaysLog(logs));
+        onGuiThread = QThread::currentThread() == qApp->thread();
+    });
+    ConvertAndWait();
+    SetExitProgramHook(nullptr);
+
+    EXPECT_EQ(Column(4), QStringList({"Completed", "Completed", "Failed"}));
+    const std::string facts = "Compression Scheme: CCITT Group 4;Bits/Sample: 1;";
+    EXPECT_EQ(TiffFacts(out + "text0001.tif"), facts);
+    EXPECT_EQ(TiffFacts(out + "enc-user-rc40001.tif"), facts);
+    EXPECT_FALSE(platform::IsRegularFile(out + "damaged-later0001.tif"));
+
+    const std::string log = ReadAll(TodaysLog(logs));
+    for (const std::string& line :
+         {"[Input]: " + Fixture("text.pdf").toStdString(), "[Output]: " + out + "text0001.tif",
+          "[Input]: " + Fixture("enc-user-rc4.pdf").toStdString(), "[Input]: " + folder + "damaged-later.pdf",
+          std::string("[State]: Failed")})
+        EXPECT_NE(log.find(line + "\n"), std::string::npos) << line;
+    size_t completed = 0;
+    for (size_t at = log.find("[State]: Completed\n"); at != std::string::npos; at = log.find("[State]: Completed\n", at + 1))
+        ++completed;
+    EXPECT_EQ(completed, 2u);
+
+    // "Exit Program" after the log, on the GUI thread; the page is idle again.
+    EXPECT_TRUE(logWritten);
+    EXPECT_TRUE(onGuiThread);
+    EXPECT_FALSE(page->IsRunning());
+    EXPECT_EQ(Button(CFileListPage::kConvert)->text(), "Convert");
+    EXPECT_TRUE(Button(CFileListPage::kAdd)->isEnabled());
+    EXPECT_EQ(busy.states, (std::vector<int>{1, 0, 1, 0}));  // the adding, then the run
+    for (const ConversionOptions& row : page->Items())
+        EXPECT_EQ(row.done, 1);
+}
+
+TEST_F(FileListRunTest, AnUnwritableOutputFolderFailsEveryRow)
+{
+    // Root may write anywhere: a folder below a regular file cannot be made.
+    std::ofstream(folder + "plain-file") << "x";
+    WriteSettings(folder + "plain-file/out/");
+    AddThreeRows();
+    ConvertAndWait();
+    EXPECT_EQ(Column(4), QStringList({"Failed", "Failed", "Failed"}));
+}
+
+TEST_F(FileListRunTest, ConvertAsksFirstForRowsAndWhetherToContinue)
+{
+    WriteSettings(folder + "out/");
+    ShowPage();
+    page->OnConvert();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Can't convert, please add files first!");
+    EXPECT_EQ(asked[0].icon, QMessageBox::Critical);
+    EXPECT_FALSE(page->IsRunning());
+
+    AddAndWait({Fixture("text.pdf"), Fixture("text3.pdf")});
+    ConvertAndWait();
+    EXPECT_EQ(asked.size(), 1u);  // nothing done before: no question
+
+    // All rows done: a new batch without a question. One row done: the question.
+    ConvertAndWait();
+    EXPECT_EQ(asked.size(), 1u);
+    AddAndWait({Fixture("text.pdf")});
+    answer = QMessageBox::Yes;
+    ConvertAndWait();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].text, "Some files has been processed,\nYes = Continue convert, No = New convert");
+    EXPECT_EQ(asked[1].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(Column(4), QStringList({"Completed", "Completed", "Completed"}));
+
+    // No resets every row before converting them all again.
+    AddAndWait({Fixture("text.pdf")});
+    answer = QMessageBox::No;
+    QSignalSpy finished(page.get(), &CFileListPage::RunFinished);
+    page->OnConvert();
+    EXPECT_EQ(Column(4), QStringList({"-", "-", "-", "-"}));
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(Column(4), QStringList({"Completed", "Completed", "Completed", "Completed"}));
+}
+
+}  // namespace
