@@ -17,14 +17,16 @@ namespace {
 constexpr int kHoverPeriodMs = 100;
 constexpr int kOpenSucceeded = 42;
 constexpr int kOpenFailed = 2;  // the "file not found" answer of the opener
+constexpr int kNothingToOpen = 36;
 
 }  // namespace
 
 int OpenUrl(const QString& address, bool)
 {
     // There is one kind of desktop window, so the new-window choice changes nothing here.
+    // Nothing to open is not a failure: no beep for a link without address.
     if (address.isEmpty())
-        return kOpenFailed;
+        return kNothingToOpen;
     return platform::OpenOnDesktop(address) ? kOpenSucceeded : kOpenFailed;
 }
 

@@ -23,7 +23,7 @@ private:
 };
 
 // Opens the address on the desktop; above 32 means success. An empty
-// address opens nothing and fails.
+// address opens nothing and counts as success.
 int OpenUrl(const QString& address, bool newWindow);
 
 class CHyperLink : public QLabel {

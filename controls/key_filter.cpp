@@ -40,10 +40,14 @@ public:
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         // The nearest dialog with a filter decides alone, as a page's own
-        // dialog handling does for its controls.
+        // dialog handling does for its controls. The walk ends at the key's
+        // own window: a message box or file dialog that a page owns keeps
+        // its Enter and Esc.
         for (QWidget* w = target; w; w = w->parentWidget()) {
             if (FilterHolder* holder = HolderOf(w))
                 return holder->filter(target, key);
+            if (w->isWindow())
+                break;
         }
         return false;
     }

@@ -1,6 +1,7 @@
 // Key filters of dialogs: before the focus widget sees a key press, the
-// nearest dialog above it (or itself) that has a filter decides whether the
-// press is consumed; dialogs further up are not asked.
+// nearest dialog above it (or itself) within the same window that has a
+// filter decides whether the press is consumed; dialogs further up are not
+// asked, and windows owned by a filtered dialog are not filtered by it.
 #pragma once
 
 #include <functional>

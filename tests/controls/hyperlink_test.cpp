@@ -161,15 +161,15 @@ TEST(HyperLink, FailedOpenBeepsAndKeepsTheColour)
     EXPECT_EQ(hooks.beeps.size(), 2u);
 }
 
-TEST(HyperLink, EmptyAddressIsAFailure)
+TEST(HyperLink, EmptyAddressOpensNothingAndCountsAsSuccess)
 {
     Hooks hooks;
-    EXPECT_LE(OpenUrl("", false), 32);
+    EXPECT_GT(OpenUrl("", false), 32);
     LinkOnPage l("", "");
     l.link->OnClicked();
     EXPECT_TRUE(hooks.opened.isEmpty());
-    EXPECT_EQ(hooks.beeps.size(), 1u);
-    EXPECT_FALSE(l.link->IsVisited());
+    EXPECT_TRUE(hooks.beeps.empty());
+    EXPECT_TRUE(l.link->IsVisited());
 }
 
 TEST(HyperLink, MouseClickOpensAndNoticeGoesToTheParentOnlyWhenAskedFor)

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -156,6 +158,46 @@ TEST(KeyFilter, TheNearestDialogWithAFilterDecidesForItsControls)
     EXPECT_EQ(returns.count(), 1);
     EXPECT_EQ(d.okClicks.count(), okBefore);
     EXPECT_EQ(asked, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A message box and a dialog owned by a filtered dialog are windows of their
+// own: Enter accepts the box, Esc closes the dialog.
+TEST(KeyFilter, WindowsOwnedByAFilteredDialogKeepEnterAndEsc)
+{
+    FilteredDialog d;
+    controls::SetPreTranslateFilter(&d.dialog, controls::FilterEnterAndEscape);
+
+    QMessageBox box(QMessageBox::Question, "Tessaline", "Go on?", QMessageBox::Ok | QMessageBox::Cancel,
+                    &d.dialog);
+    box.setDefaultButton(QMessageBox::Ok);
+    QTimer::singleShot(0, &box, [&] {
+        QApplication::setActiveWindow(&box);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        QWidget* cancel = box.button(QMessageBox::Cancel);
+        cancel->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), cancel);
+        QTest::keyClick(cancel, Qt::Key_Return);
+    });
+    QTimer::singleShot(3000, &box, [&] { box.done(99); });  // no hang if the key is lost
+    // Enter presses the focused button of the box.
+    EXPECT_EQ(box.exec(), QMessageBox::Cancel);
+
+    QDialog owned(&d.dialog);
+    auto* edit = new QLineEdit(&owned);
+    QTimer::singleShot(0, &owned, [&] {
+        QApplication::setActiveWindow(&owned);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&owned));
+        edit->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        QTest::keyClick(edit, Qt::Key_Escape);
+    });
+    QTimer::singleShot(3000, &owned, [&] { owned.done(99); });  // no hang if the key is lost
+    EXPECT_EQ(owned.exec(), QDialog::Rejected);
+    EXPECT_TRUE(d.dialog.isVisible());
 }
 
 }  // namespace

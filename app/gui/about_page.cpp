@@ -1,0 +1,3 @@
+#include "app/gui/about_page.h"
+
+CAboutPage::CAboutPage(QWidget* parent) : QWidget(parent) {}

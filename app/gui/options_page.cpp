@@ -1,0 +1,3 @@
+#include "app/gui/options_page.h"
+
+COptionsPage::COptionsPage(QWidget* parent) : QWidget(parent) {}
