@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 #include <ctime>
@@ -172,6 +173,44 @@ TEST_F(FileListRunTest, ConvertAsksFirstForRowsAndWhetherToContinue)
     EXPECT_EQ(Column(4), QStringList({"-", "-", "-", "-"}));
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(Column(4), QStringList({"Completed", "Completed", "Completed", "Completed"}));
+}
+
+TEST_F(FileListRunTest, ProgressShowsWhileALongFileRunsAndStopAbortsIt)
+{
+    const std::string corpus = TESS_CORPUS_DIR;
+    const std::string source = corpus + "/text-geotopo-117p.pdf";
+    if (corpus.empty() || !platform::IsRegularFile(source))
+        GTEST_SKIP() << "the corpus with text-geotopo-117p.pdf is absent";
+    WriteSettings(folder + "out/");
+    CSettingsFile settings(theApp.m_szSettingsPath);
+    settings.WriteInt("xdpi", 300);
+    settings.WriteInt("ydpi", 300);
+    ShowPage();
+    AddAndWait({QString::fromStdString(source)});
+    ASSERT_EQ(RowTexts(0)[1], "117");
+
+    QSignalSpy finished(page.get(), &CFileListPage::RunFinished);
+    page->OnConvert();
+    // The window takes the worker's reports while it runs: the bar moves.
+    QStringList seen;
+    while (finished.isEmpty()) {
+        QTest::qWait(20);
+        const QString status = page->List()->GetItemText(0, 4);
+        if (seen.isEmpty() || seen.back() != status)
+            seen << status;
+        if (CProgressListCtrl::LeadingNumber(status) >= 2)
+            break;
+    }
+    ASSERT_TRUE(finished.isEmpty()) << "the run ended before it could be stopped";
+    EXPECT_GE(seen.size(), 2) << seen.join(",").toStdString();
+    page->OnConvert();
+    page->OnConvert();  // a second Stop changes nothing
+    ASSERT_TRUE(finished.wait(120000));
+    EXPECT_EQ(RowTexts(0)[4], "Aborted");
+    EXPECT_EQ(page->Items()[0].done, 0);
+    EXPECT_EQ(Button(CFileListPage::kConvert)->text(), "Convert");
+    EXPECT_TRUE(platform::IsRegularFile(out + "text-geotopo-117p0001.tif"));
+    EXPECT_FALSE(platform::IsRegularFile(out + "text-geotopo-117p0117.tif"));
 }
 
 }  // namespace
