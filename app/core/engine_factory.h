@@ -5,6 +5,10 @@
 
 #include "app/core/job_engine.h"
 
+#include <functional>
 #include <memory>
 
 std::unique_ptr<IEngine> CreateConversionEngine();
+
+// Makes an engine when a run needs one; tests hand in fakes.
+using EngineFactory = std::function<std::unique_ptr<IEngine>()>;

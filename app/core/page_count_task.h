@@ -2,7 +2,7 @@
 // window never waits for the engine.
 #pragma once
 
-#include "app/core/job_engine.h"
+#include "app/core/engine_factory.h"
 
 #include <atomic>
 #include <functional>
@@ -10,8 +10,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-using EngineFactory = std::function<std::unique_ptr<IEngine>()>;
 
 class CPageCountTask {
 public:
