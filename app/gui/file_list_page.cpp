@@ -14,6 +14,7 @@
 #include "platform/gui/dialog_template.h"
 
 #include <QCheckBox>
+
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QShowEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -163,6 +166,11 @@ void CFileListPage::InitOnFirstShow()
         m_list->headerItem()->setTextAlignment(i, kColumns[i].alignment | Qt::AlignVCenter);
         m_list->setColumnWidth(i, kColumns[i].width);
     }
+    // "Restricted" stays readable in the font the page really has.
+    const int restricted = m_list->fontMetrics().horizontalAdvance(QString::fromLatin1(kRestrictedText)) + 12;
+    m_list->setColumnWidth(kColPages, std::max(kColumns[kColPages].width, restricted));
+    // A path keeps its file name in sight when the column is too narrow.
+    m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->header()->setStretchLastSection(false);
     SetupButtons();
     LoadOutputSettings();
