@@ -360,7 +360,7 @@ std::vector<StoredValue> CSettingsDialogModel::StoreAll(std::vector<StoredValue>
     }
     number(keys::jpg_pos, v.jpegQuality);
     // Metafiles have no colour depth to keep.
-    if (e != PCFMT_EMF - 1 && e != PCFMT_WMF - 1 && v.color >= 0) {
+    if (e != TypeListIndex(PCFMT_EMF) && e != TypeListIndex(PCFMT_WMF) && v.color >= 0) {
         selected(keys::scolor, v.color, m_colorList);
         number(keys::color, v.color);
     }

@@ -34,11 +34,12 @@ constexpr CompressionSet kG3 = CompressionBit(PCCOMP_CCITT_G3);
 constexpr CompressionSet kRle = CompressionBit(PCCOMP_RLE);
 constexpr CompressionSet kZip = CompressionBit(PCCOMP_ZIP);
 
-// Type indices the tables single out (the engine's format code - 1).
-constexpr int kGif = PCFMT_GIF - 1, kJpg = PCFMT_JPG - 1, kTif = PCFMT_TIF - 1, kWmf = PCFMT_WMF - 1;
-constexpr int kMng = PCFMT_MNG - 1, kEmf = PCFMT_EMF - 1, kPs2 = PCFMT_PS2 - 1, kEps2 = PCFMT_EPS2 - 1;
-constexpr int kPs3 = PCFMT_PS3 - 1, kEps3 = PCFMT_EPS3 - 1, kPalm = PCFMT_PALM - 1, kVica = PCFMT_VICAR - 1;
-constexpr int kPtif = PCFMT_PTIF - 1, kPict = PCFMT_PICT - 1;
+// Type indices the tables single out.
+constexpr int kGif = TypeListIndex(PCFMT_GIF), kJpg = TypeListIndex(PCFMT_JPG), kTif = TypeListIndex(PCFMT_TIF);
+constexpr int kWmf = TypeListIndex(PCFMT_WMF), kMng = TypeListIndex(PCFMT_MNG), kEmf = TypeListIndex(PCFMT_EMF);
+constexpr int kPs2 = TypeListIndex(PCFMT_PS2), kEps2 = TypeListIndex(PCFMT_EPS2), kPs3 = TypeListIndex(PCFMT_PS3);
+constexpr int kEps3 = TypeListIndex(PCFMT_EPS3), kPalm = TypeListIndex(PCFMT_PALM), kVica = TypeListIndex(PCFMT_VICAR);
+constexpr int kPtif = TypeListIndex(PCFMT_PTIF), kPict = TypeListIndex(PCFMT_PICT);
 
 // The Colors list of every type; the types that hide it keep all six.
 const std::array<std::vector<int>, 52> kTypeColors = {{

@@ -2,10 +2,15 @@
 // compressions of each output type, and the paper sizes.
 #pragma once
 
+#include "app/core/type_extensions.h"
+
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The Type list position of an engine format code (PCFMT_*).
+constexpr int TypeListIndex(int formatCode) { return static_cast<int>(TypeIndexOf(FormatCode{formatCode})); }
 
 // The 52 entries of the Type list; the index is the type index.
 extern const std::array<const char*, 52> kTypeListTexts;

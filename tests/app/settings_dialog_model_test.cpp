@@ -423,7 +423,7 @@ TEST_F(SettingsDialogModelTest, ItemModeWritesTheEditRecord)
     editOptions.cmyk = 0;
 
     ConversionOptions o = Defaults(kOutputTypeAny);
-    o.type = PCFMT_WMF - 1;
+    o.type = TypeListIndex(PCFMT_WMF);
     o.path = "/data/a.pdf";
     auto m = Open(o, kOutputTypeAny, kSettingsModeItem);
     SettingsDialogValues& v = m->values();
@@ -448,7 +448,7 @@ TEST_F(SettingsDialogModelTest, ItemModeWritesTheEditRecord)
     EXPECT_EQ(e.xdpi, 120);
     EXPECT_EQ(e.ydpi, 120);
     EXPECT_EQ(e.rotate, 0);
-    EXPECT_EQ(e.type, PCFMT_WMF - 1);
+    EXPECT_EQ(e.type, TypeListIndex(PCFMT_WMF));
     EXPECT_EQ(e.compression, PCCOMP_JPEG);
     EXPECT_EQ(e.jpg_pos, 75);
     EXPECT_EQ(e.pattern, "$F####");
