@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CImageWriter writer;
         for (int page = 0; page < pages; ++page) {
             std::vector<uint8_t> image = PageImage(width, height, in);
-            writer.Configure(width, height, depth, grey, format, path.c_str(), image.data(),
+            writer.Configure(width, height, depth, grey, format, image.data(),
                              static_cast<int64_t>(image.size()), multipage, plate);
             writer.SetCompression(compression);
             writer.SetQuality(in.Pick(1, 100));

@@ -13,6 +13,8 @@ PACKAGES=(
   libgtest-dev
   # independent readers and fixture tools used by the tests and benchmarks
   qpdf libtiff-tools poppler-utils graphicsmagick ghostscript netpbm libopenjp2-tools jbigkit-bin libwmf-bin emf2svg file
+  # the fuzz targets' compiler and libFuzzer
+  clang-14 libclang-rt-14-dev
 )
 
 SUDO=""
