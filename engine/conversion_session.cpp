@@ -153,7 +153,7 @@ int CConversionSession::Convert(int page, const char* name)
         writer = pageWriter.get();
     }
     // The writer changes only the resolution fields of the page image's header.
-    writer->Configure(m_pDocument->m_nBitmapWidth, m_pDocument->m_nBitmapHeight, m_nBitDepth,
+    writer->Configure(m_pDocument->BitmapWidth(), m_pDocument->BitmapHeight(), m_nBitDepth,
                       m_bGrayscale, m_nFormat, image, imageSize,
                       m_bMultipage, m_bSeparationPlate);
     writer->SetCompression(m_nCompression);
@@ -218,6 +218,7 @@ void CConversionSession::SetMultipage(int flag) { m_bMultipage = Flag(flag); }
 void CConversionSession::SetGrayscale(int flag) { m_bGrayscale = Flag(flag); }
 void CConversionSession::SetSeparationPlate(int flag) { m_bSeparationPlate = Flag(flag); }
 void CConversionSession::SetRotation(int degrees) { m_nRotation = degrees; }
+void CConversionSession::SetDrawText(int flag) { m_bDrawText = flag; }
 
 void CConversionSession::SetOutputWidth(int pixels)
 {

@@ -55,6 +55,34 @@ public:
     void SetCancelNotifyCallback(CancelNotifyCallback callback);
     void SetCancelQueryCallback(CancelQueryCallback callback);
     void SetColourShift(int red, int green, int blue);
+    // 0 leaves text glyphs out of the rendered pages; the value is kept as given.
+    void SetDrawText(int flag);
+
+    // The options as the setters left them.
+    const char* BaseName() const { return m_szBaseName; }
+    const char* OutputFolder() const { return m_szOutputFolder; }
+    int Zoom() const { return m_nZoom; }
+    int Format() const { return m_nFormat; }
+    int Quality() const { return m_nQuality; }
+    int DpiX() const { return m_nDpiX; }
+    int DpiY() const { return m_nDpiY; }
+    int BitDepth() const { return m_nBitDepth; }
+    int Grayscale() const { return m_bGrayscale; }
+    int Compression() const { return m_nCompression; }
+    int Multipage() const { return m_bMultipage; }
+    int SeparationPlate() const { return m_bSeparationPlate; }
+    int Rotation() const { return m_nRotation; }
+    int OutputWidth() const { return m_nOutputWidth; }
+    int OutputHeight() const { return m_nOutputHeight; }
+    int DrawText() const { return m_bDrawText; }
+    int ShiftRed() const { return m_nShiftRed; }
+    int ShiftGreen() const { return m_nShiftGreen; }
+    int ShiftBlue() const { return m_nShiftBlue; }
+    const CPdfDocument& Document() const { return *m_pDocument; }
+
+private:
+    int Convert(int page, const char* name);
+    bool UsesMultipageWriter() const;
 
     char m_szBaseName[256] = "";
     char m_szOutputFolder[260] = "";
@@ -79,10 +107,6 @@ public:
     int m_nShiftRed = 0;
     int m_nShiftGreen = 0;
     int m_nShiftBlue = 0;
-
-private:
-    int Convert(int page, const char* name);
-    bool UsesMultipageWriter() const;
 };
 
 // The session behind a handle of the flat interface, or null for 0, unknown and closed handles.

@@ -49,6 +49,18 @@ public:
     // Number of live wrappers sharing it.
     static int SharedSettingsUsers();
 
+    // The render options in force and the size of the last rendered page.
+    int Zoom() const { return m_nZoom; }
+    int DpiX() const { return m_nDpiX; }
+    int DpiY() const { return m_nDpiY; }
+    double ScaleX() const { return m_dScaleX; }
+    double ScaleY() const { return m_dScaleY; }
+    int BitmapWidth() const { return m_nBitmapWidth; }
+    int BitmapHeight() const { return m_nBitmapHeight; }
+
+private:
+    void UpdateScales();
+
     int m_nZoom;
     int m_nDpiX;
     int m_nDpiY;
@@ -56,9 +68,6 @@ public:
     double m_dScaleY;
     int m_nBitmapWidth;
     int m_nBitmapHeight;
-
-private:
-    void UpdateScales();
 
     std::unique_ptr<PDFDoc> m_pDoc;
     std::unique_ptr<CSplashPageDevice> m_pDevice;

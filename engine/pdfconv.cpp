@@ -115,7 +115,7 @@ int PdfConv_SetOption(int handle, int option, const char* text, intptr_t value, 
         case PCOPT_WIDTH: s->SetOutputWidth(v); break;
         case PCOPT_HEIGHT: s->SetOutputHeight(v); break;
         case PCOPT_ROTATION: s->SetRotation(v); break;
-        case PCOPT_DRAW_TEXT: s->m_bDrawText = v; break;
+        case PCOPT_DRAW_TEXT: s->SetDrawText(v); break;
         case PCOPT_SEPARATION_PLATE: s->SetSeparationPlate(v); break;
         case PCOPT_CANCEL_NOTIFY:
             s->SetCancelNotifyCallback(reinterpret_cast<CancelNotifyCallback>(value));

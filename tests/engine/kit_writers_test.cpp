@@ -462,7 +462,7 @@ TEST(KitWriters, RenderedFixturePages)
         int size = 0;
         const unsigned char* image = document.GetBmpImage(size);
         ASSERT_NE(image, nullptr);
-        const int width = document.m_nBitmapWidth, height = document.m_nBitmapHeight;
+        const int width = document.BitmapWidth(), height = document.BitmapHeight();
         ++rendered;
         for (const Format& f : kFormats) {
             SCOPED_TRACE(pdf + " as " + f.extension);

@@ -67,8 +67,8 @@ TEST(PageImage, HeaderAndRowsOfTinyPages)
         EXPECT_EQ(U32(h + 34), static_cast<uint32_t>(imageSize));
         for (int off = 38; off < 54; off += 4)
             EXPECT_EQ(U32(h + off), 0u) << "header offset " << off;
-        EXPECT_EQ(r.doc.m_nBitmapWidth, c.width);
-        EXPECT_EQ(r.doc.m_nBitmapHeight, c.height);
+        EXPECT_EQ(r.doc.BitmapWidth(), c.width);
+        EXPECT_EQ(r.doc.BitmapHeight(), c.height);
 
         const BmpView v = r.View();
         for (int y = 0; y < c.height; ++y) {
@@ -135,8 +135,8 @@ TEST(PageClamp, WidePagesAndTheImageSkip)
     {
         Rendered r("wide14400.pdf", 1);
         ASSERT_TRUE(r.ok);
-        EXPECT_EQ(r.doc.m_nBitmapWidth, 14400);
-        EXPECT_EQ(r.doc.m_nBitmapHeight, 200);
+        EXPECT_EQ(r.doc.BitmapWidth(), 14400);
+        EXPECT_EQ(r.doc.BitmapHeight(), 200);
         const BmpView v = r.View();
         EXPECT_EQ(v.At(1000, 25), red) << "a page that is not clamped draws every image";
         EXPECT_EQ(v.At(14399, 25), red);
@@ -146,8 +146,8 @@ TEST(PageClamp, WidePagesAndTheImageSkip)
     {
         Rendered r("wide14401.pdf", 1);
         ASSERT_TRUE(r.ok);
-        EXPECT_EQ(r.doc.m_nBitmapWidth, 14400);
-        EXPECT_EQ(r.doc.m_nBitmapHeight, 200);
+        EXPECT_EQ(r.doc.BitmapWidth(), 14400);
+        EXPECT_EQ(r.doc.BitmapHeight(), 200);
         const BmpView v = r.View();
         EXPECT_FALSE(v.Inked(0, 0, 14400, 50)) << "the 20000-sample image is left out";
         EXPECT_EQ(v.At(1000, 90), green) << "an image 14400 samples wide is still drawn";
@@ -158,8 +158,8 @@ TEST(PageClamp, WidePagesAndTheImageSkip)
         // Its width in pixels is beyond int; it must come out clamped, not 1 pixel wide.
         Rendered r("wide3e9.pdf", 1);
         ASSERT_TRUE(r.ok);
-        ASSERT_EQ(r.doc.m_nBitmapWidth, 14400);
-        ASSERT_EQ(r.doc.m_nBitmapHeight, 200);
+        ASSERT_EQ(r.doc.BitmapWidth(), 14400);
+        ASSERT_EQ(r.doc.BitmapHeight(), 200);
         const BmpView v = r.View();
         EXPECT_EQ(v.At(125, 155), blue);
     }
@@ -179,7 +179,7 @@ TEST(PageClamp, SkippedInlineImageLeavesTheContentInStep)
         // would paint the page black.
         Rendered r("inline.pdf", 2);
         ASSERT_TRUE(r.ok);
-        EXPECT_EQ(r.doc.m_nBitmapWidth, 14400);
+        EXPECT_EQ(r.doc.BitmapWidth(), 14400);
         const BmpView v = r.View();
         EXPECT_EQ(v.At(5000, 100), kWhite);
         EXPECT_FALSE(v.Inked(0, 0, 14400, 50));

@@ -184,10 +184,10 @@ TEST(PdfRenderOptions, ResolutionZoomAndRefusals)
     ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderZoom, 100, 0), 1);
     ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderDpi, 300, 150), 1);
     ASSERT_EQ(doc.RenderPage(1), 1);
-    EXPECT_EQ(doc.m_nBitmapWidth, 2550); // 612 pt at 300 dpi
-    EXPECT_EQ(doc.m_nBitmapHeight, 1650); // 792 pt at 150 dpi
-    EXPECT_DOUBLE_EQ(doc.m_dScaleX, 300.0 / 72);
-    EXPECT_DOUBLE_EQ(doc.m_dScaleY, 150.0 / 72);
+    EXPECT_EQ(doc.BitmapWidth(), 2550); // 612 pt at 300 dpi
+    EXPECT_EQ(doc.BitmapHeight(), 1650); // 792 pt at 150 dpi
+    EXPECT_DOUBLE_EQ(doc.ScaleX(), 300.0 / 72);
+    EXPECT_DOUBLE_EQ(doc.ScaleY(), 150.0 / 72);
 
     // Refused values leave the previous ones in force.
     EXPECT_EQ(doc.SetRenderOption(CPdfDocument::kRenderDpi, 0, 300), 0);
@@ -195,19 +195,19 @@ TEST(PdfRenderOptions, ResolutionZoomAndRefusals)
     EXPECT_EQ(doc.SetRenderOption(CPdfDocument::kRenderZoom, 0, 0), 0);
     EXPECT_EQ(doc.SetRenderOption(CPdfDocument::kRenderZoom, -50, 0), 0);
     EXPECT_EQ(doc.SetRenderOption(3, 1, 1), 0);
-    EXPECT_EQ(doc.m_nDpiX, 300);
-    EXPECT_EQ(doc.m_nDpiY, 150);
-    EXPECT_EQ(doc.m_nZoom, 100);
+    EXPECT_EQ(doc.DpiX(), 300);
+    EXPECT_EQ(doc.DpiY(), 150);
+    EXPECT_EQ(doc.Zoom(), 100);
     ASSERT_EQ(doc.RenderPage(1), 1);
-    EXPECT_EQ(doc.m_nBitmapWidth, 2550);
-    EXPECT_EQ(doc.m_nBitmapHeight, 1650);
+    EXPECT_EQ(doc.BitmapWidth(), 2550);
+    EXPECT_EQ(doc.BitmapHeight(), 1650);
 
     // Zoom 150 at 120 dpi renders at 180 dpi.
     ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderDpi, 120, 120), 1);
     ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderZoom, 150, 0), 1);
     ASSERT_EQ(doc.RenderPage(1), 1);
-    EXPECT_EQ(doc.m_nBitmapWidth, 1530);
-    EXPECT_EQ(doc.m_nBitmapHeight, 1980);
+    EXPECT_EQ(doc.BitmapWidth(), 1530);
+    EXPECT_EQ(doc.BitmapHeight(), 1980);
 
     // A released page image is gone until the next render.
     EXPECT_NE(doc.GetBmpImage(size), nullptr);
@@ -262,8 +262,8 @@ TEST(PdfRenderPage, PageNumbersAndCropBoxes)
         CPdfDocument doc;
         ASSERT_EQ(doc.Open(Fixture(c.file).c_str(), nullptr, nullptr), 1) << c.file;
         ASSERT_EQ(doc.RenderPage(1), 1) << c.file;
-        EXPECT_EQ(doc.m_nBitmapWidth, c.width) << c.file;
-        EXPECT_EQ(doc.m_nBitmapHeight, c.height) << c.file;
+        EXPECT_EQ(doc.BitmapWidth(), c.width) << c.file;
+        EXPECT_EQ(doc.BitmapHeight(), c.height) << c.file;
         EXPECT_EQ(PageImageOf(doc).At(c.x, c.y), c.colour) << c.file;
     }
 }
@@ -283,7 +283,7 @@ TEST(PdfRenderPage, OversizePageIsRefusedWithoutACrash)
     // The document is still usable.
     ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderDpi, 72, 72), 1);
     EXPECT_EQ(doc.RenderPage(1), 1);
-    EXPECT_EQ(doc.m_nBitmapWidth, 612);
+    EXPECT_EQ(doc.BitmapWidth(), 612);
 
     if (!CorpusPresent())
         GTEST_SKIP() << "corpus folder absent: " << TESS_CORPUS_DIR;
@@ -315,7 +315,7 @@ int RenderUnderAddressLimit()
         return 3;
     int size = 0;
     const bool refused = doc.RenderPage(1) == 0 && doc.GetBmpImage(size) == nullptr &&
-                         doc.m_nBitmapWidth == 0;
+                         doc.BitmapWidth() == 0;
     return refused ? 0 : 1;
 }
 #endif

@@ -85,8 +85,8 @@ TEST(SessionNames, OutputPathTable)
     };
     for (const Case& c : cases) {
         CConversionSession s;
-        std::snprintf(s.m_szOutputFolder, sizeof s.m_szOutputFolder, "%s", "/docs/");
-        std::snprintf(s.m_szBaseName, sizeof s.m_szBaseName, "%s", "a");
+        ASSERT_TRUE(s.SetOutputFolder("/docs/"));
+        ASSERT_TRUE(s.SetBaseName("a"));
         s.SetFormat(c.format);
         s.SetMultipage(c.multipage);
         char path[CConversionSession::kPathSize];
@@ -100,8 +100,8 @@ TEST(SessionNames, PathsLongerThan259AreRefusedWithoutOverrun)
 {
     CConversionSession s;
     const std::string folder = "/" + std::string(240, 'f') + "/";  // 242 characters
-    std::snprintf(s.m_szOutputFolder, sizeof s.m_szOutputFolder, "%s", folder.c_str());
-    std::snprintf(s.m_szBaseName, sizeof s.m_szBaseName, "%s", "base");
+    ASSERT_TRUE(s.SetOutputFolder(folder.c_str()));
+    ASSERT_TRUE(s.SetBaseName("base"));
     char path[CConversionSession::kPathSize + 16];
     std::memset(path, 'Z', sizeof path);
     // 242 + "base00001.tif" = 255: fits.
@@ -119,8 +119,8 @@ TEST(SessionNames, PathsLongerThan259AreRefusedWithoutOverrun)
 TEST(SessionNames, NamesWithADotDotComponentAreRefused)
 {
     CConversionSession s;
-    std::snprintf(s.m_szOutputFolder, sizeof s.m_szOutputFolder, "%s", "/docs/");
-    std::snprintf(s.m_szBaseName, sizeof s.m_szBaseName, "%s", "a");
+    ASSERT_TRUE(s.SetOutputFolder("/docs/"));
+    ASSERT_TRUE(s.SetBaseName("a"));
     char path[CConversionSession::kPathSize];
     for (const char* bad : {"..", "../etc/x", "sub/../../x", "sub/.."})
         EXPECT_EQ(s.MakeOutputPath(1, bad, path), 0) << bad;
@@ -133,8 +133,8 @@ TEST(SessionOpen, SetsFolderAndBaseNameFromTheFile)
     OpenHandle h(Fixture("text3.pdf"));
     ASSERT_GT(h.handle, 0);
     EXPECT_EQ(PdfConv_PageCount(h.handle), 3);
-    EXPECT_EQ(std::string(h.Session().m_szOutputFolder), std::string(TESS_FIXTURE_DIR) + "/");
-    EXPECT_STREQ(h.Session().m_szBaseName, "text3");
+    EXPECT_EQ(std::string(h.Session().OutputFolder()), std::string(TESS_FIXTURE_DIR) + "/");
+    EXPECT_STREQ(h.Session().BaseName(), "text3");
 
     // A relative path is made full against the current directory.
     const fs::path cwd = fs::current_path();
@@ -142,8 +142,8 @@ TEST(SessionOpen, SetsFolderAndBaseNameFromTheFile)
     OpenHandle rel("two.pdf");
     fs::current_path(cwd);
     ASSERT_GT(rel.handle, 0);
-    EXPECT_EQ(std::string(rel.Session().m_szOutputFolder), std::string(TESS_FIXTURE_DIR) + "/");
-    EXPECT_STREQ(rel.Session().m_szBaseName, "two");
+    EXPECT_EQ(std::string(rel.Session().OutputFolder()), std::string(TESS_FIXTURE_DIR) + "/");
+    EXPECT_STREQ(rel.Session().BaseName(), "two");
 }
 
 TEST(SessionOpen, FolderAndBaseNameSetBeforeTheOpenStay)
@@ -152,8 +152,8 @@ TEST(SessionOpen, FolderAndBaseNameSetBeforeTheOpenStay)
     s.SetOutputFolder("/elsewhere/out");
     s.SetBaseName("mine");
     ASSERT_EQ(s.Open(Fixture("text.pdf").c_str(), "", ""), PC_OK);
-    EXPECT_STREQ(s.m_szOutputFolder, "/elsewhere/out/");
-    EXPECT_STREQ(s.m_szBaseName, "mine");
+    EXPECT_STREQ(s.OutputFolder(), "/elsewhere/out/");
+    EXPECT_STREQ(s.BaseName(), "mine");
 }
 
 TEST(SessionOpen, FailuresLeaveNoSessionBehind)
@@ -253,7 +253,7 @@ TEST(SessionHandles, ZeroUnknownAndClosedHandlesAreRefused)
     EXPECT_NE(next.handle, closed);
     EXPECT_EQ(PdfConv_PageCount(closed), PCERR_BAD_HANDLE);
     // The open session was not disturbed.
-    EXPECT_EQ(open.Session().m_nZoom, 100);
+    EXPECT_EQ(open.Session().Zoom(), 100);
     EXPECT_EQ(PdfConv_PageCount(open.handle), 1);
 }
 
@@ -262,73 +262,73 @@ TEST(SessionOptions, ClampsAndRules)
     OpenHandle h(Fixture("text.pdf"));
     ASSERT_GT(h.handle, 0);
     CConversionSession& s = h.Session();
-    EXPECT_EQ(s.m_nZoom, 100);
-    EXPECT_EQ(s.m_nFormat, PCFMT_TIF);
-    EXPECT_EQ(s.m_nDpiX, 120);
-    EXPECT_EQ(s.m_nCompression, PCCOMP_AUTO);
-    EXPECT_EQ(s.m_nQuality, 75);
-    EXPECT_EQ(s.m_nBitDepth, 24);
-    EXPECT_EQ(s.m_bDrawText, 1);
+    EXPECT_EQ(s.Zoom(), 100);
+    EXPECT_EQ(s.Format(), PCFMT_TIF);
+    EXPECT_EQ(s.DpiX(), 120);
+    EXPECT_EQ(s.Compression(), PCCOMP_AUTO);
+    EXPECT_EQ(s.Quality(), 75);
+    EXPECT_EQ(s.BitDepth(), 24);
+    EXPECT_EQ(s.DrawText(), 1);
 
     struct Case {
         int option;
         intptr_t value;
-        const int* member;
+        int (CConversionSession::*member)() const;
         int expected;
     };
     const Case cases[] = {
-        {PCOPT_ZOOM, 5, &s.m_nZoom, 10},
-        {PCOPT_ZOOM, 500, &s.m_nZoom, 200},
-        {PCOPT_ZOOM, 10, &s.m_nZoom, 10},
-        {PCOPT_ZOOM, 200, &s.m_nZoom, 200},
-        {PCOPT_ZOOM, intptr_t(1) << 40, &s.m_nZoom, 200},  // saturates, does not wrap
-        {PCOPT_ZOOM, -(intptr_t(1) << 40), &s.m_nZoom, 10},
-        {PCOPT_DPI_X, 50, &s.m_nDpiX, 72},
-        {PCOPT_DPI_X, 2400, &s.m_nDpiX, 1200},
-        {PCOPT_DPI_X, 300, &s.m_nDpiX, 300},
-        {PCOPT_DPI_Y, 50, &s.m_nDpiY, 72},
-        {PCOPT_DPI_Y, 2400, &s.m_nDpiY, 1200},
-        {PCOPT_DPI_Y, 150, &s.m_nDpiY, 150},
-        {PCOPT_FORMAT, 0, &s.m_nFormat, PCFMT_BMP},
-        {PCOPT_FORMAT, 52, &s.m_nFormat, 52},
-        {PCOPT_FORMAT, 53, &s.m_nFormat, PCFMT_BMP},
-        {PCOPT_FORMAT, -1, &s.m_nFormat, PCFMT_BMP},
-        {PCOPT_FORMAT, PCFMT_PNG, &s.m_nFormat, PCFMT_PNG},
-        {PCOPT_BIT_DEPTH, 7, &s.m_nBitDepth, 7},
-        {PCOPT_QUALITY, 250, &s.m_nQuality, 250},
-        {PCOPT_COMPRESSION, 12345, &s.m_nCompression, 12345},
-        {PCOPT_ROTATION, -90, &s.m_nRotation, -90},
-        {PCOPT_WIDTH, 800, &s.m_nOutputWidth, 800},
-        {PCOPT_WIDTH, 0, &s.m_nOutputWidth, 800},
-        {PCOPT_WIDTH, -5, &s.m_nOutputWidth, 800},
-        {PCOPT_HEIGHT, 600, &s.m_nOutputHeight, 600},
-        {PCOPT_HEIGHT, 0, &s.m_nOutputHeight, 600},
-        {PCOPT_MULTIPAGE, 7, &s.m_bMultipage, 1},
-        {PCOPT_MULTIPAGE, 0, &s.m_bMultipage, 0},
-        {PCOPT_GRAYSCALE, -3, &s.m_bGrayscale, 1},
-        {PCOPT_SEPARATION_PLATE, 2, &s.m_bSeparationPlate, 1},
-        {PCOPT_DRAW_TEXT, 0, &s.m_bDrawText, 0},
-        {PCOPT_DRAW_TEXT, 5, &s.m_bDrawText, 5},
+        {PCOPT_ZOOM, 5, &CConversionSession::Zoom, 10},
+        {PCOPT_ZOOM, 500, &CConversionSession::Zoom, 200},
+        {PCOPT_ZOOM, 10, &CConversionSession::Zoom, 10},
+        {PCOPT_ZOOM, 200, &CConversionSession::Zoom, 200},
+        {PCOPT_ZOOM, intptr_t(1) << 40, &CConversionSession::Zoom, 200},  // saturates, does not wrap
+        {PCOPT_ZOOM, -(intptr_t(1) << 40), &CConversionSession::Zoom, 10},
+        {PCOPT_DPI_X, 50, &CConversionSession::DpiX, 72},
+        {PCOPT_DPI_X, 2400, &CConversionSession::DpiX, 1200},
+        {PCOPT_DPI_X, 300, &CConversionSession::DpiX, 300},
+        {PCOPT_DPI_Y, 50, &CConversionSession::DpiY, 72},
+        {PCOPT_DPI_Y, 2400, &CConversionSession::DpiY, 1200},
+        {PCOPT_DPI_Y, 150, &CConversionSession::DpiY, 150},
+        {PCOPT_FORMAT, 0, &CConversionSession::Format, PCFMT_BMP},
+        {PCOPT_FORMAT, 52, &CConversionSession::Format, 52},
+        {PCOPT_FORMAT, 53, &CConversionSession::Format, PCFMT_BMP},
+        {PCOPT_FORMAT, -1, &CConversionSession::Format, PCFMT_BMP},
+        {PCOPT_FORMAT, PCFMT_PNG, &CConversionSession::Format, PCFMT_PNG},
+        {PCOPT_BIT_DEPTH, 7, &CConversionSession::BitDepth, 7},
+        {PCOPT_QUALITY, 250, &CConversionSession::Quality, 250},
+        {PCOPT_COMPRESSION, 12345, &CConversionSession::Compression, 12345},
+        {PCOPT_ROTATION, -90, &CConversionSession::Rotation, -90},
+        {PCOPT_WIDTH, 800, &CConversionSession::OutputWidth, 800},
+        {PCOPT_WIDTH, 0, &CConversionSession::OutputWidth, 800},
+        {PCOPT_WIDTH, -5, &CConversionSession::OutputWidth, 800},
+        {PCOPT_HEIGHT, 600, &CConversionSession::OutputHeight, 600},
+        {PCOPT_HEIGHT, 0, &CConversionSession::OutputHeight, 600},
+        {PCOPT_MULTIPAGE, 7, &CConversionSession::Multipage, 1},
+        {PCOPT_MULTIPAGE, 0, &CConversionSession::Multipage, 0},
+        {PCOPT_GRAYSCALE, -3, &CConversionSession::Grayscale, 1},
+        {PCOPT_SEPARATION_PLATE, 2, &CConversionSession::SeparationPlate, 1},
+        {PCOPT_DRAW_TEXT, 0, &CConversionSession::DrawText, 0},
+        {PCOPT_DRAW_TEXT, 5, &CConversionSession::DrawText, 5},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(h.Set(c.option, c.value), PC_OK) << "option " << c.option;
-        EXPECT_EQ(*c.member, c.expected) << "option " << c.option << " value " << c.value;
+        EXPECT_EQ((s.*c.member)(), c.expected) << "option " << c.option << " value " << c.value;
     }
 
     // Accepted without effect, and unknown codes refused, changing nothing.
-    const std::string folder = s.m_szOutputFolder;
-    const int zoom = s.m_nZoom;
+    const std::string folder = s.OutputFolder();
+    const int zoom = s.Zoom();
     for (const int option : {PCOPT_BACKGROUND_COLOUR, PCOPT_RESERVED_40, PCOPT_RESERVED_93})
         EXPECT_EQ(PdfConv_SetOption(h.handle, option, "x", 1, &s), PC_OK) << option;
     for (const int option : {0, 17, 19, 21, 90, 94, -1})
         EXPECT_EQ(h.Set(option, 1), PCERR_BAD_OPTION) << option;
-    EXPECT_EQ(s.m_szOutputFolder, folder);
-    EXPECT_EQ(s.m_nZoom, zoom);
+    EXPECT_EQ(s.OutputFolder(), folder);
+    EXPECT_EQ(s.Zoom(), zoom);
 
     EXPECT_EQ(PdfConv_SetColourShift(h.handle, 0, 255, 255), PC_OK);
-    EXPECT_EQ(s.m_nShiftRed, 0);
-    EXPECT_EQ(s.m_nShiftGreen, 255);
-    EXPECT_EQ(s.m_nShiftBlue, 255);
+    EXPECT_EQ(s.ShiftRed(), 0);
+    EXPECT_EQ(s.ShiftGreen(), 255);
+    EXPECT_EQ(s.ShiftBlue(), 255);
 }
 
 TEST(SessionOptions, OutputFolderAndBaseNameTexts)
@@ -336,41 +336,41 @@ TEST(SessionOptions, OutputFolderAndBaseNameTexts)
     OpenHandle h(Fixture("text.pdf"));
     ASSERT_GT(h.handle, 0);
     CConversionSession& s = h.Session();
-    const std::string original = s.m_szOutputFolder;
+    const std::string original = s.OutputFolder();
 
     EXPECT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, nullptr), PC_OK);
     EXPECT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, ""), PC_OK);
-    EXPECT_EQ(s.m_szOutputFolder, original);
+    EXPECT_EQ(s.OutputFolder(), original);
 
     EXPECT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, "/out//x/./y"), PC_OK);
-    EXPECT_STREQ(s.m_szOutputFolder, "/out/x/y/");
+    EXPECT_STREQ(s.OutputFolder(), "/out/x/y/");
     EXPECT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, "rel"), PC_OK);
-    EXPECT_EQ(std::string(s.m_szOutputFolder), fs::current_path().string() + "/rel/");
+    EXPECT_EQ(std::string(s.OutputFolder()), fs::current_path().string() + "/rel/");
 
     // 258 characters plus the appended '/' fit; one more is refused and the folder stays,
     // so pages never land in some other folder.
     const std::string fits = "/" + std::string(257, 'a');
     EXPECT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, fits.c_str()), PC_OK);
-    EXPECT_EQ(std::string(s.m_szOutputFolder), fits + "/");
+    EXPECT_EQ(std::string(s.OutputFolder()), fits + "/");
     EXPECT_EQ(h.SetText(PCOPT_OUTPUT_FOLDER, ("/" + std::string(258, 'b')).c_str()), PCERR_BAD_OPTION);
-    EXPECT_EQ(std::string(s.m_szOutputFolder), fits + "/");
+    EXPECT_EQ(std::string(s.OutputFolder()), fits + "/");
 
     EXPECT_EQ(h.SetText(PCOPT_BASE_NAME, nullptr), PC_OK);
     EXPECT_EQ(h.SetText(PCOPT_BASE_NAME, ""), PC_OK);
-    EXPECT_STREQ(s.m_szBaseName, "text");
+    EXPECT_STREQ(s.BaseName(), "text");
     const std::string name255(255, 'n');
     EXPECT_EQ(h.SetText(PCOPT_BASE_NAME, name255.c_str()), PC_OK);
-    EXPECT_EQ(std::string(s.m_szBaseName), name255);
+    EXPECT_EQ(std::string(s.BaseName()), name255);
     EXPECT_EQ(h.SetText(PCOPT_BASE_NAME, std::string(256, 'm').c_str()), PC_OK);
-    EXPECT_EQ(std::string(s.m_szBaseName), name255);
+    EXPECT_EQ(std::string(s.BaseName()), name255);
 
     // A ".." component would leave the output folder; dots inside a name are plain.
     for (const char* bad : {"..", "../x", "a/../b", "a/..", "/.."})
         EXPECT_EQ(h.SetText(PCOPT_BASE_NAME, bad), PCERR_BAD_OPTION) << bad;
-    EXPECT_EQ(std::string(s.m_szBaseName), name255);
+    EXPECT_EQ(std::string(s.BaseName()), name255);
     for (const char* good : {"..a", "a..", "a/..b", "...", "a/./b"}) {
         EXPECT_EQ(h.SetText(PCOPT_BASE_NAME, good), PC_OK) << good;
-        EXPECT_STREQ(s.m_szBaseName, good);
+        EXPECT_STREQ(s.BaseName(), good);
     }
 }
 
@@ -413,7 +413,7 @@ TEST(SessionPages, OutOfRangeIsRefusedWithoutRendering)
         EXPECT_EQ(PdfConv_ConvertPage(h.handle, page), PCERR_BAD_PAGE) << page;
         EXPECT_EQ(PdfConv_ConvertPageTo(h.handle, page, "x.tif"), PCERR_BAD_PAGE) << page;
     }
-    EXPECT_EQ(h.Session().m_pDocument->m_nBitmapWidth, 0);
+    EXPECT_EQ(h.Session().Document().BitmapWidth(), 0);
     EXPECT_FALSE(fs::exists(tmp.Path("out")));
 
     // Names that leave the output folder, and output sizes no picture can have, are refused
@@ -424,7 +424,7 @@ TEST(SessionPages, OutOfRangeIsRefusedWithoutRendering)
         ASSERT_EQ(h.Set(PCOPT_HEIGHT, height), PC_OK);
         EXPECT_EQ(PdfConv_ConvertPage(h.handle, 1), PCERR_BAD_PAGE) << width << " x " << height;
     }
-    EXPECT_EQ(h.Session().m_pDocument->m_nBitmapWidth, 0);
+    EXPECT_EQ(h.Session().Document().BitmapWidth(), 0);
     EXPECT_FALSE(fs::exists(tmp.Path("out")));
     EXPECT_FALSE(fs::exists(tmp.Path("escaped.tif")));
 }
