@@ -17,15 +17,6 @@ int Flag(int value) { return value != 0 ? 1 : 0; }
 
 int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
-// Extension of a caller-given name: after the last dot of its last path component, or "".
-const char* NameExtension(const char* name)
-{
-    const char* file = std::strrchr(name, '/');
-    file = file ? file + 1 : name;
-    const char* dot = std::strrchr(file, '.');
-    return dot ? dot + 1 : "";
-}
-
 bool Fits(int written) { return written >= 0 && written < CConversionSession::kPathSize; }
 
 // A ".." component would take a name out of the output folder.
@@ -116,7 +107,7 @@ int CConversionSession::MakeOutputPath(int page, const char* name, char* path) c
                                   page, ext));
     if (LeavesFolder(name))
         return 0;
-    if (strcasecmp(NameExtension(name), ext) != 0)
+    if (strcasecmp(platform::SplitPath(name).ExtensionText().c_str(), ext) != 0)
         return Fits(std::snprintf(path, kPathSize, "%s%s.%s", m_szOutputFolder, name, ext));
     return Fits(std::snprintf(path, kPathSize, "%s%s", m_szOutputFolder, name));
 }

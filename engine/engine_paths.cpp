@@ -9,19 +9,12 @@ void CreateOutputFolders(const char* path)
 {
     if (!path || !*path)
         return;
-    const std::string text(path);
-    const auto slash = text.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return;
-    platform::CreateFolderTree(text.substr(0, slash));
+    const std::string folder = platform::SplitPath(path).folder;
+    if (folder.size() > 1)
+        platform::CreateFolderTree(folder);
 }
 
-void GetEngineFolder(char* destination)
-{
-    if (!destination)
-        return;
-    std::snprintf(destination, 1024, "%s", platform::ProgramFolder().c_str());
-}
+std::string GetEngineFolder() { return platform::ProgramFolder(); }
 
 namespace {
 

@@ -2,15 +2,16 @@
 // paths hold at most kEnginePathMax characters.
 #pragma once
 
+#include <string>
+
 inline constexpr int kEnginePathMax = 259;
 
 // Creates every folder along path up to its last '/' (existing ones are passed over). A null or
 // empty path does nothing; failures are not reported (the page write reports them).
 void CreateOutputFolders(const char* path);
 
-// Writes the folder of the program file, ending in '/', into destination (up to 1024 bytes,
-// cut to fit). A null destination is left alone.
-void GetEngineFolder(char* destination);
+// The folder of the program file, ending in '/'.
+std::string GetEngineFolder();
 
 // 1 when path names a regular file that opens for reading, else 0 (also for a null path or
 // one whose full path exceeds kEnginePathMax characters).

@@ -32,10 +32,8 @@ extern "C" {
 
 int PdfConv_LoadExternalEngine(void)
 {
-    if (g_testFolder.empty())
-        GetEngineFolder(g_szEngineFolder);
-    else
-        std::snprintf(g_szEngineFolder, sizeof g_szEngineFolder, "%s", g_testFolder.c_str());
+    const std::string folder = g_testFolder.empty() ? GetEngineFolder() : g_testFolder;
+    std::snprintf(g_szEngineFolder, sizeof g_szEngineFolder, "%s", folder.c_str());
     char path[1024];
     const int length = std::snprintf(path, sizeof path, "%s%s", g_szEngineFolder, kLibraryName);
     if (length < 0 || static_cast<size_t>(length) >= sizeof path)

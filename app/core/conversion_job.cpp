@@ -19,20 +19,11 @@ constexpr char kTagInput[] = "[Input]";
 constexpr char kTagOutput[] = "[Output]";
 constexpr char kTagState[] = "[State]";
 
-// The extension of a file name without its dot, as the engine takes it.
-std::string NameExtension(const std::string& name)
-{
-    const size_t slash = name.rfind('/');
-    const size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot < start ? std::string() : name.substr(dot + 1);
-}
-
 // The file the engine writes for a page given name in folder: name keeps
 // an extension that is already the format's (in any case), else gets it.
 std::string EnginePath(const std::string& folder, const std::string& name, const std::string& ext)
 {
-    if (strcasecmp(NameExtension(name).c_str(), ext.c_str() + 1) == 0)
+    if (strcasecmp(platform::SplitPath(name).ExtensionText().c_str(), ext.c_str() + 1) == 0)
         return folder + name;
     return folder + name + ext;
 }
@@ -41,8 +32,7 @@ std::string EnginePath(const std::string& folder, const std::string& name, const
 // format's extension the engine adds back.
 std::string EngineName(const std::string& path, const std::string& ext)
 {
-    const size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = platform::SplitPath(path).FileName();
     if (name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
         name.resize(name.size() - ext.size());
     return name;

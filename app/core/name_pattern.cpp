@@ -15,8 +15,8 @@ namespace {
 constexpr size_t kFactWidth = 32;  // the slot of each short fact
 constexpr size_t kPathBytes = 259;
 
-// How a file time prints; a missing time prints as the zero time of the
-// original program's file times.
+// How a file time prints; a missing time prints as 1 January 1601, the zero of the file
+// times the settings and logs were first written with.
 std::string FileTimeText(const struct statx_timestamp* ts)
 {
     if (!ts)

@@ -1,5 +1,4 @@
-// The settings file: an INI text read and written like the classic profile
-// functions, so that a file written by the original Windows program reads the same.
+// The store behind the settings file: INI text read and written in place.
 #pragma once
 
 #include <string>

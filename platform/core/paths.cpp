@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -35,38 +36,22 @@ PathParts SplitPath(const std::string& path)
 
 std::string FullPath(const std::string& path)
 {
-    std::string joined;
-    if (!path.empty() && path[0] == '/') {
-        joined = path;
-    } else {
-        std::vector<char> buf(PATH_MAX);
-        if (!getcwd(buf.data(), buf.size()))
+    namespace fs = std::filesystem;
+    fs::path joined(path);
+    if (joined.is_relative()) {
+        std::error_code ec;
+        const fs::path cwd = fs::current_path(ec);
+        if (ec)
             return path;
-        joined = std::string(buf.data()) + "/" + path;
+        joined = cwd / joined;
     }
-    const bool trailing = !joined.empty() && joined.back() == '/';
-    std::vector<std::string> parts;
-    size_t pos = 0;
-    while (pos <= joined.size()) {
-        size_t next = joined.find('/', pos);
-        if (next == std::string::npos)
-            next = joined.size();
-        std::string piece = joined.substr(pos, next - pos);
-        if (piece == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!piece.empty() && piece != ".") {
-            parts.push_back(piece);
-        }
-        pos = next + 1;
-    }
-    std::string out;
-    for (const auto& p : parts)
-        out += "/" + p;
-    if (out.empty())
-        return "/";
-    if (trailing)
-        out += "/";
+    // A trailing '/' stays only when the text had one: "/a/b/." and "/a/b/.." name no folder.
+    const bool trailing = !path.empty() ? path.back() == '/' : true;
+    std::string out = joined.lexically_normal().string();
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    if (trailing && out != "/")
+        out += '/';
     return out;
 }
 
@@ -86,21 +71,8 @@ bool CreateFolderTree(const std::string& path)
 {
     if (path.empty())
         return false;
-    if (IsFolder(path))
-        return true;
-    std::string partial;
-    size_t pos = 0;
-    while (pos < path.size()) {
-        size_t next = path.find('/', pos + 1);
-        if (next == std::string::npos)
-            next = path.size();
-        partial = path.substr(0, next);
-        if (!partial.empty() && partial != "/" && !IsFolder(partial)) {
-            if (mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST)
-                return false;
-        }
-        pos = next;
-    }
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
     return IsFolder(path);
 }
 
@@ -118,7 +90,7 @@ std::string ProgramFolder()
     const std::string exe = ProgramPath();
     if (exe.empty())
         return FullPath(".") + "/";
-    return exe.substr(0, exe.rfind('/') + 1);
+    return SplitPath(exe).folder;
 }
 
 std::string WithTrailingSlash(const std::string& folder)
@@ -130,10 +102,11 @@ std::string WithTrailingSlash(const std::string& folder)
 
 std::string TempFolder()
 {
-    const char* env = std::getenv("TMPDIR");
-    if (env && *env && IsFolder(env))
-        return WithTrailingSlash(env);
-    return "/tmp/";
+    std::error_code ec;
+    const std::string folder = std::filesystem::temp_directory_path(ec).string();
+    if (ec || folder.empty())
+        return "/tmp/";
+    return WithTrailingSlash(folder);
 }
 
 int MakeTempFile(const std::string& prefix, const std::string& suffix, std::string& path)

@@ -10,9 +10,13 @@ struct PathParts {
     std::string folder;     // up to and including the last '/', or empty
     std::string name;       // file name without its extension
     std::string extension;  // from the last '.' of the file name on, or empty
+
+    std::string FileName() const { return name + extension; }
+    // The extension without its dot, or empty.
+    std::string ExtensionText() const { return extension.empty() ? extension : extension.substr(1); }
 };
 
-// Splits like the classic folder/name/extension split: a leading dot of the
+// The one folder/name/extension split of the program: a leading dot of the
 // file name ("/a/.profile") belongs to the name, not to the extension.
 PathParts SplitPath(const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "plugins/quillmar5/convert_request.h"
 
+#include "platform/core/paths.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -75,12 +77,7 @@ std::optional<ConvertRequest> ParseConvertRequest(int argc, const char* const* a
 
 std::string OutputExtension(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0)
-        return {};
-    std::string extension = name.substr(dot + 1);
+    std::string extension = platform::SplitPath(path).ExtensionText();
     for (char& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension;

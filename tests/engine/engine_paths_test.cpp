@@ -64,11 +64,8 @@ TEST(EnginePaths, CreateOutputFoldersMakesEveryLevelUpToTheLastSlash)
 
 TEST(EnginePaths, EngineFolderIsTheProgramFolder)
 {
-    char folder[1024] = "";
-    GetEngineFolder(folder);
-    const std::string text = folder;
+    const std::string text = GetEngineFolder();
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '/');
     EXPECT_EQ(fs::canonical(text), fs::canonical("/proc/self/exe").parent_path());
-    GetEngineFolder(nullptr);
 }

@@ -76,6 +76,8 @@ TEST(SessionNames, OutputPathTable)
         // The extension is looked for in the last path component only.
         {PCFMT_TIF, 0, 1, "sub.tif/cover", "/docs/sub.tif/cover.tif"},
         {PCFMT_TIF, 0, 1, "sub/cover.tif", "/docs/sub/cover.tif"},
+        // A leading dot belongs to the name: ".tif" has no extension.
+        {PCFMT_TIF, 0, 1, ".tif", "/docs/.tif.tif"},
         // Multi-page TIFF: one name from the base name; a given name is not used.
         {PCFMT_TIF, 1, 1, "cover.tif", "/docs/a.tif"},
         {PCFMT_TIF, 1, 4, nullptr, "/docs/a.tif"},

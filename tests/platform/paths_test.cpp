@@ -33,9 +33,15 @@ TEST(Paths, FullPathNormalisesWithoutTouchingDisk)
     EXPECT_EQ(FullPath("/a/./b//c/../d"), "/a/b/d");
     EXPECT_EQ(FullPath("/a/b/"), "/a/b/");
     EXPECT_EQ(FullPath("/../.."), "/");
+    // A final "." or ".." names a folder without a trailing '/'.
+    EXPECT_EQ(FullPath("/a/b/."), "/a/b");
+    EXPECT_EQ(FullPath("/a/b/.."), "/a");
+    EXPECT_EQ(FullPath("//a//b"), "/a/b");
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
     EXPECT_EQ(FullPath("no/such/file"), std::string(cwd) + "/no/such/file");
+    EXPECT_EQ(FullPath(""), std::string(cwd) + "/");
+    EXPECT_EQ(FullPath("../x/"), std::filesystem::path(cwd).parent_path().string() + "/x/");
 }
 
 TEST(Paths, FilesFoldersAndTempFiles)
@@ -65,6 +71,22 @@ TEST(Paths, FilesFoldersAndTempFiles)
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     std::filesystem::remove_all(path + ".d", ignored);
+}
+
+TEST(Paths, TempFolderFallsBackWhenTmpdirIsNoFolder)
+{
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    for (const char* value : {"", "/no/such/folder", "/proc/self/exe"}) {
+        setenv("TMPDIR", value, 1);
+        EXPECT_EQ(TempFolder(), "/tmp/") << value;
+    }
+    setenv("TMPDIR", "/proc/self", 1);
+    EXPECT_EQ(TempFolder(), "/proc/self/");
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 TEST(Paths, ProgramFolderEndsWithSlash)
