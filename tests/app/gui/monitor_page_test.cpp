@@ -44,6 +44,13 @@ struct ShortSleeper : ISleeper {
     void Sleep(int) override { QThread::msleep(5); }
 };
 
+// Leaves its calls behind when it goes.
+struct KeptEngine : FakeEngine {
+    FakeEngine& keep;
+    explicit KeptEngine(FakeEngine& k) : keep(k) {}
+    ~KeptEngine() override { keep.calls = calls; }
+};
+
 class MonitorPageTest : public ::testing::Test {
 protected:
     std::string root = NewFolder("page");
@@ -52,7 +59,10 @@ protected:
     BusyRecorder busy;
     std::vector<std::string> messages;
     std::vector<std::string> opened;
-    FakeEngine* engine = nullptr;  // the last one made; read once the run has ended
+    // The calls of the last engine made, kept when the page frees it at the
+    // end of the run; read once the run has ended.
+    FakeEngine lastEngine;
+    FakeEngine* engine = nullptr;
     ShortSleeper sleeper;
     FixedClock clock;
 
@@ -82,9 +92,8 @@ protected:
     {
         auto page = std::make_unique<CMonitorPage>();
         page->SetEngineFactory([this] {
-            auto made = std::make_unique<FakeEngine>();
-            engine = made.get();
-            return made;
+            engine = &lastEngine;
+            return std::make_unique<KeptEngine>(lastEngine);
         });
         page->SetRunServices(&sleeper, &clock);
         return page;
