@@ -2,6 +2,7 @@
 
 #include "engine/engine_paths.h"
 #include "engine/image_writer.h"
+#include "engine/pdf/page_image.h"
 #include "engine/pdf_document.h"
 #include "engine/pdf/page_image.h"
 #include "platform/core/paths.h"
@@ -45,6 +46,7 @@ CConversionSession::CConversionSession()
 CConversionSession::~CConversionSession()
 {
     // The document goes first; the multi-page writer then finishes its file.
+    m_pReadAhead.reset();
     m_pDocument.reset();
     m_pMultipageWriter.reset();
 }
@@ -67,6 +69,10 @@ int CConversionSession::Open(const char* path, const char* ownerPassword, const 
 
     switch (m_pDocument->Open(full.c_str(), ownerPassword, userPassword)) {
     case 1:
+        m_pReadAhead.reset();
+        m_predictor = CPagePredictor();
+        if (const int workers = CReadAhead::DefaultWorkers(); workers > 0)
+            m_pReadAhead = std::make_unique<CReadAhead>(full, ownerPassword, userPassword, workers);
         return PC_OK;
     case -2:
         return PCERR_PASSWORD;
@@ -77,6 +83,7 @@ int CConversionSession::Open(const char* path, const char* ownerPassword, const 
 
 int CConversionSession::CloseDocument()
 {
+    m_pReadAhead.reset();
     if (m_pDocument)
         m_pDocument->Close();
     return 1;
@@ -124,14 +131,10 @@ int CConversionSession::Convert(int page, const char* name)
     if (m_nOutputWidth > 0 && m_nOutputHeight > 0 && !CPageImage::Fits(m_nOutputWidth, m_nOutputHeight))
         return PCERR_BAD_PAGE;
 
-    m_pDocument->SetRenderOption(CPdfDocument::kRenderZoom, m_nZoom, 0);
-    m_pDocument->SetRenderOption(CPdfDocument::kRenderDpi, m_nDpiX, m_nDpiY);
-    m_pDocument->SetRenderOption(CPdfDocument::kRenderText, m_bDrawText, 0);
-    if (!m_pDocument->RenderPage(page))
+    if (!RenderWithReadAhead(page))
         return PCERR_BAD_PAGE;
-    int imageSize = 0;
-    unsigned char* image = m_pDocument->GetBmpImage(imageSize);
-    if (!image || imageSize <= 0)
+    CPageImage* image = m_pDocument->PageImage();
+    if (!image || image->Size() <= 0)
         return PCERR_BAD_PAGE;
 
     if (!EngineFolderExists(m_szOutputFolder))
@@ -145,7 +148,7 @@ int CConversionSession::Convert(int page, const char* name)
     }
     // The writer changes only the resolution fields of the page image's header.
     writer->Configure(m_pDocument->BitmapWidth(), m_pDocument->BitmapHeight(), m_nBitDepth,
-                      m_bGrayscale, m_nFormat, image, imageSize,
+                      m_bGrayscale, m_nFormat, image->Header(), image->Rows(), image->Size(),
                       m_bMultipage, m_bSeparationPlate);
     writer->SetCompression(m_nCompression);
     writer->SetQuality(m_nQuality);
@@ -155,21 +158,62 @@ int CConversionSession::Convert(int page, const char* name)
     writer->SetRotation(m_nRotation);
     if (m_nOutputWidth > 0 && m_nOutputHeight > 0)
         writer->SetOutputSize(m_nOutputWidth, m_nOutputHeight);
-    // Once the writer holds the page in its picture the page image is freed: the peak of a
-    // page is one copy less.
+    // The writer's picture takes the page image's rows over, and the page image is freed once
+    // the writer holds the page: the page exists once.
     CPdfDocument* document = m_pDocument.get();
     writer->SetPageRelease([document] { document->ReleaseBmpImage(); });
+    writer->SetPageTakeover([document] {
+        CPageImage* page = document->PageImage();
+        return page ? page->TakeRows() : imaging::PixelBuffer();
+    });
     const int written = writer->Write(path);
     writer->SetPageRelease(nullptr);
+    writer->SetPageTakeover(nullptr);
     pageWriter.reset();
-    if (!written)
+    if (!written) {
+        if (m_pReadAhead)
+            m_pReadAhead->Discard();
         return PCERR_WRITE_FAILED;
+    }
 
     if (m_pfnCancelQuery && m_pfnCancelNotify && m_pfnCancelQuery() == 2) {
+        if (m_pReadAhead)
+            m_pReadAhead->Discard();
         m_pfnCancelNotify(0);
         return PCERR_CANCELLED;
     }
     return PC_OK;
+}
+
+bool CConversionSession::RenderWithReadAhead(int page)
+{
+    m_pDocument->SetRenderOption(CPdfDocument::kRenderZoom, m_nZoom, 0);
+    m_pDocument->SetRenderOption(CPdfDocument::kRenderDpi, m_nDpiX, m_nDpiY);
+    m_pDocument->SetRenderOption(CPdfDocument::kRenderText, m_bDrawText, 0);
+    if (!m_pReadAhead)
+        return m_pDocument->RenderPage(page) != 0;
+
+    RenderRequest request{page, m_nZoom, m_nDpiX, m_nDpiY, m_bDrawText};
+    std::unique_ptr<CPageImage> ready = m_pReadAhead->Take(request);
+    m_predictor.Asked(page);
+    std::vector<CReadAhead::Ahead> ahead;
+    for (const int next : m_predictor.Next(m_pReadAhead->Workers(), GetPageCount())) {
+        int width = 0, height = 0;
+        if (!m_pDocument->PageSize(next, width, height))
+            continue;
+        request.page = next;
+        ahead.push_back({request, CPageImage::ImageSize(width, height) + int64_t(width) * height});
+    }
+    m_pReadAhead->Prepare(ahead);
+
+    if (ready) {
+        m_pDocument->AdoptPageImage(std::move(ready));
+        return true;
+    }
+    if (m_pDocument->RenderPage(page))
+        return true;
+    m_pReadAhead->Discard();
+    return false;
 }
 
 bool CConversionSession::SetOutputFolder(const char* folder)

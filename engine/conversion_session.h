@@ -4,11 +4,14 @@
 
 #include "engine/pdfconv.h"
 
+#include "engine/read_ahead.h"
+
 #include <cstdint>
 #include <memory>
 
 class CPdfDocument;
 class CImageWriter;
+class CReadAhead;
 
 class CConversionSession {
 public:
@@ -80,8 +83,14 @@ public:
     int ShiftBlue() const { return m_nShiftBlue; }
     const CPdfDocument& Document() const { return *m_pDocument; }
 
+    // Read-ahead of the open document; null when it is off or no file is open.
+    const CReadAhead* ReadAhead() const { return m_pReadAhead.get(); }
+
 private:
     int Convert(int page, const char* name);
+    // The page image for page with the current render options: taken from read-ahead or rendered
+    // here; then asks read-ahead for the pages likely next. false when the page cannot be rendered.
+    bool RenderWithReadAhead(int page);
     bool UsesMultipageWriter() const;
 
     char m_szBaseName[256] = "";
@@ -107,6 +116,10 @@ private:
     int m_nShiftRed = 0;
     int m_nShiftGreen = 0;
     int m_nShiftBlue = 0;
+
+    // Pages rendered ahead on worker threads; null when read-ahead is off or no file is open.
+    std::unique_ptr<CReadAhead> m_pReadAhead;
+    CPagePredictor m_predictor;
 };
 
 // The session behind a handle of the flat interface, or null for 0, unknown and closed handles.

@@ -80,6 +80,16 @@ CImageWriter::~CImageWriter()
 int CImageWriter::Configure(int width, int height, int requestedDepth, int grayscale, int format,
                             uint8_t* pageImage, int64_t pageImageSize, int multipage, int separationPlate)
 {
+    uint8_t* rows = pageImage ? pageImage + sizeof(imaging::BitmapFileHeader) + sizeof(imaging::BitmapInfoHeader)
+                              : nullptr;
+    return Configure(width, height, requestedDepth, grayscale, format, pageImage, rows, pageImageSize,
+                     multipage, separationPlate);
+}
+
+int CImageWriter::Configure(int width, int height, int requestedDepth, int grayscale, int format,
+                            uint8_t* pageImage, uint8_t* rows, int64_t pageImageSize, int multipage,
+                            int separationPlate)
+{
     m_nWidth = width;
     m_nHeight = height;
     m_settings.format = FormatCodeOrBmp(format);
@@ -90,7 +100,7 @@ int CImageWriter::Configure(int width, int height, int requestedDepth, int grays
 
     // A shared multi-page writer may still hold the spill of an earlier page.
     RemoveTempBmp();
-    SetDib(pageImage, pageImageSize);
+    SetDib(pageImage, rows, pageImageSize);
     SetDpiX(m_settings.dpiX);
     SetDpiY(m_settings.dpiY);
     if (IsLargePage(width, height))
@@ -98,9 +108,10 @@ int CImageWriter::Configure(int width, int height, int requestedDepth, int grays
     return 1;
 }
 
-void CImageWriter::SetDib(uint8_t* pageImage, int64_t size)
+void CImageWriter::SetDib(uint8_t* pageImage, uint8_t* rows, int64_t size)
 {
     m_pBlock = pageImage;
+    m_pRows = pageImage ? rows : nullptr;
     m_nBlockSize = size;
     // A block too short for its headers gives no header; loading the page then fails cleanly.
     const bool hasHeaders = pageImage && size >= static_cast<int64_t>(sizeof(imaging::BitmapFileHeader)
@@ -120,7 +131,10 @@ void CImageWriter::SpillToTempFile()
     if (fd < 0)
         return;
     ::unlink(path.c_str());
-    if (!WriteAll(fd, m_pBlock, m_nBlockSize)) {
+    constexpr int64_t kHeaders = sizeof(imaging::BitmapFileHeader) + sizeof(imaging::BitmapInfoHeader);
+    const bool written = m_pRows && m_nBlockSize >= kHeaders && WriteAll(fd, m_pBlock, kHeaders) &&
+                         WriteAll(fd, m_pRows, m_nBlockSize - kHeaders);
+    if (!written) {
         // A short file would load as a broken page; the page is still in memory.
         ::close(fd);
         return;
@@ -220,10 +234,11 @@ void CImageWriter::RemoveTempBmp()
 
 void CImageWriter::ReleasePage()
 {
-    if (!m_releasePage)
+    if (!m_releasePage && !m_takePage)
         return;
-    SetDib(nullptr, 0);
-    m_releasePage();
+    SetDib(nullptr, nullptr, 0);
+    if (m_releasePage)
+        m_releasePage();
 }
 
 bool CImageWriter::LoadPage(CxImage& image)
@@ -250,10 +265,34 @@ bool CImageWriter::LoadPage(CxImage& image)
         image.SetLastError("no page image");
         return false;
     }
+    if (m_takePage || m_pRows != m_pBlock + sizeof(imaging::BitmapFileHeader) + sizeof(imaging::BitmapInfoHeader))
+        return LoadPageRows(image);
     const bool loaded =
         image.CreateFromDib(m_pInfoHeader, m_nBlockSize - static_cast<int64_t>(sizeof(imaging::BitmapFileHeader)));
     ReleasePage();
     return loaded;
+}
+
+// The picture takes the page image's rows over where their owner lets them go, else a copy.
+bool CImageWriter::LoadPageRows(CxImage& image)
+{
+    imaging::BitmapInfoHeader header;
+    std::memcpy(&header, m_pInfoHeader, sizeof header);
+    const int64_t rowsSize =
+        m_nBlockSize - static_cast<int64_t>(sizeof(imaging::BitmapFileHeader) + sizeof header);
+    imaging::PixelBuffer rows;
+    if (m_takePage)
+        rows = m_takePage();
+    if (rows.empty() && rowsSize > 0 && m_pRows) {
+        if (!rows.Allocate(static_cast<size_t>(rowsSize), false)) {
+            image.Destroy();
+            image.SetLastError("not enough memory for the picture");
+            return false;
+        }
+        std::memcpy(rows.data(), m_pRows, static_cast<size_t>(rowsSize));
+    }
+    ReleasePage();
+    return image.AdoptDib(&header, std::move(rows));
 }
 
 void CImageWriter::ReduceColours(CxImage& image, int targetDepth)

@@ -5,6 +5,7 @@
 
 #include "engine/format_code.h"
 #include "imaging/dib.h"
+#include "imaging/pixel_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,11 @@ public:
     // the format's depth rule. The page's path comes with Write.
     int Configure(int width, int height, int requestedDepth, int grayscale, int format,
                   uint8_t* pageImage, int64_t pageImageSize, int multipage, int separationPlate);
+    // As above for a page image whose rows lie apart from its 54-byte header; pageImageSize
+    // counts both.
+    int Configure(int width, int height, int requestedDepth, int grayscale, int format,
+                  uint8_t* pageImage, uint8_t* rows, int64_t pageImageSize, int multipage,
+                  int separationPlate);
     void SetCompression(int code);
     void SetQuality(int quality);
     void SetDpiX(int dpi);
@@ -77,6 +83,9 @@ public:
     // Called by LoadPage once the page image is no longer needed (the owner frees it); the
     // writer forgets the page image then. Empty: the page image is left alone.
     void SetPageRelease(std::function<void()> release) { m_releasePage = std::move(release); }
+    // Called by LoadPage instead of copying the rows: gives the page image's rows to the picture
+    // (their owner lets go of them). An empty answer makes LoadPage copy them.
+    void SetPageTakeover(std::function<imaging::PixelBuffer()> take) { m_takePage = std::move(take); }
 
 private:
     // The writers of the families: true when the file was written. A writer that fails removes
@@ -88,15 +97,18 @@ private:
     bool WriteWmf(const char* path, const WriterSettings& settings);
     bool WriteViaExternalEngine(const char* path, const WriterSettings& settings);
 
-    void SetDib(uint8_t* pageImage, int64_t size);
+    void SetDib(uint8_t* pageImage, uint8_t* rows, int64_t size);
     void ReleasePage();
+    bool LoadPageRows(CxImage& image);
     void SpillToTempFile();
     void RemoveTempBmp();
     void StoreDpi(int dpi, int& stored, size_t fieldOffset);
 
     WriterSettings m_settings;
     std::function<void()> m_releasePage;
+    std::function<imaging::PixelBuffer()> m_takePage;
     uint8_t* m_pBlock = nullptr;
+    uint8_t* m_pRows = nullptr;  // m_pBlock + 54 unless the rows lie apart
     int64_t m_nBlockSize = 0;
     imaging::BitmapInfoHeader* m_pInfoHeader = nullptr;
     // The spilled page image: a file that was unlinked as soon as it was made, so that

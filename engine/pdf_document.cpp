@@ -12,12 +12,15 @@
 #include <splash/SplashBitmap.h>
 #include <XRef.h>
 
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
 
 namespace {
 
+// Wrappers may live on several threads (read-ahead renders on its own documents).
+std::mutex globalParamsMutex;
 int globalParamsRefCount = 0;
 
 void SilentErrors(ErrorCategory, Goffset, const char*) {}
@@ -68,11 +71,8 @@ int OpenFailure(const PDFDoc& doc)
 
 void InitEngineLiterals()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    setErrorCallback(SilentErrors);
+    static std::once_flag once;
+    std::call_once(once, [] { setErrorCallback(SilentErrors); });
 }
 
 GlobalParams* CPdfDocument::SharedSettings()
@@ -82,6 +82,7 @@ GlobalParams* CPdfDocument::SharedSettings()
 
 int CPdfDocument::SharedSettingsUsers()
 {
+    const std::lock_guard<std::mutex> lock(globalParamsMutex);
     return globalParamsRefCount;
 }
 
@@ -90,6 +91,7 @@ CPdfDocument::CPdfDocument()
       m_nBitmapWidth(0), m_nBitmapHeight(0)
 {
     InitEngineLiterals();
+    const std::lock_guard<std::mutex> lock(globalParamsMutex);
     if (globalParamsRefCount == 0) {
         globalParams = std::make_unique<GlobalParams>();
         globalParams->setupBaseFonts(nullptr);
@@ -100,6 +102,7 @@ CPdfDocument::CPdfDocument()
 CPdfDocument::~CPdfDocument()
 {
     Close();
+    const std::lock_guard<std::mutex> lock(globalParamsMutex);
     if (globalParamsRefCount > 0)
         --globalParamsRefCount;
     if (globalParamsRefCount == 0)
@@ -175,7 +178,32 @@ int CPdfDocument::SetRenderOption(int kind, int a, int b)
     }
 }
 
-int CPdfDocument::RenderPage(int page)
+namespace {
+
+bool AbortRequested(void* data)
+{
+    return static_cast<const std::atomic<bool>*>(data)->load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+bool CPdfDocument::PageSize(int page, int& width, int& height)
+{
+    if (!IsOpen() || page < 1 || page > GetPageCount())
+        return false;
+    Page* pdfPage = m_pDoc->getPage(page);
+    if (!pdfPage)
+        return false;
+    const double hDpi = m_nZoom == 100 ? m_nDpiX : m_dScaleX * 72;
+    const double vDpi = m_nZoom == 100 ? m_nDpiY : m_dScaleY * 72;
+    PagePixelSize(pdfPage, hDpi, vDpi, width, height);
+    m_pDevice->clampPageSize(hDpi, vDpi, width, height);
+    return true;
+}
+
+int CPdfDocument::RenderPage(int page) { return RenderPage(page, nullptr); }
+
+int CPdfDocument::RenderPage(int page, const std::atomic<bool>* abort)
 {
     if (!IsOpen() || page < 1 || page > GetPageCount())
         return 0;
@@ -200,14 +228,19 @@ int CPdfDocument::RenderPage(int page)
     m_pImage.reset();
     m_nBitmapWidth = 0;
     m_nBitmapHeight = 0;
+    bool (*abortCheck)(void*) = abort ? AbortRequested : nullptr;
+    void* abortData = const_cast<std::atomic<bool>*>(abort);
     try {
         if (clamped) {
             m_pDoc->displayPageSlice(m_pDevice.get(), page, hDpi, vDpi, 0, false, true, true, 0, 0,
-                                     width, height);
+                                     width, height, abortCheck, abortData);
         } else {
-            m_pDoc->displayPage(m_pDevice.get(), page, hDpi, vDpi, 0, false, true, true);
+            m_pDoc->displayPage(m_pDevice.get(), page, hDpi, vDpi, 0, false, true, true,
+                                abortCheck, abortData);
         }
         std::unique_ptr<SplashBitmap> bitmap(m_pDevice->takeBitmap());
+        if (abort && abort->load())
+            return 0;
         // poppler falls back to a 1 x 1 bitmap when the page's cannot be made.
         if (!bitmap || bitmap->getWidth() != width || bitmap->getHeight() != height)
             return 0;
@@ -223,12 +256,28 @@ int CPdfDocument::RenderPage(int page)
     return 1;
 }
 
+std::unique_ptr<CPageImage> CPdfDocument::TakePageImage()
+{
+    m_nBitmapWidth = 0;
+    m_nBitmapHeight = 0;
+    return std::move(m_pImage);
+}
+
+void CPdfDocument::AdoptPageImage(std::unique_ptr<CPageImage> image)
+{
+    m_pImage = std::move(image);
+    m_nBitmapWidth = m_pImage ? m_pImage->Width() : 0;
+    m_nBitmapHeight = m_pImage ? m_pImage->Height() : 0;
+}
+
 unsigned char* CPdfDocument::GetBmpImage(int& size)
 {
     if (!IsOpen() || !m_pImage)
         return nullptr;
-    size = m_pImage->Size();
-    return m_pImage->Data();
+    unsigned char* data = m_pImage->Data();
+    if (data)
+        size = m_pImage->Size();
+    return data;
 }
 
 void CPdfDocument::ReleaseBmpImage()

@@ -4,6 +4,7 @@
 #ifndef TESSALINE_PDF_DOCUMENT_H
 #define TESSALINE_PDF_DOCUMENT_H
 
+#include <atomic>
 #include <memory>
 
 class PDFDoc;
@@ -34,6 +35,11 @@ public:
     // Renders page (from 1). 1 rendered; 0 not rendered: no document, page out of range, empty
     // crop box, or a page image too large for 31 bits or for the memory available.
     int RenderPage(int page);
+    // As RenderPage; while abort is set the rendering stops early and the page is not rendered.
+    int RenderPage(int page, const std::atomic<bool>* abort);
+    // The bitmap size RenderPage(page) would make with the current options (after the clamp);
+    // false when there is no such page.
+    bool PageSize(int page, int& width, int& height);
     // The last rendered page image and its size in bytes; null while there is none. It belongs
     // to this wrapper and stays valid until the next RenderPage, ReleaseBmpImage or Close.
     // A writer may change its header's resolution fields.
@@ -41,6 +47,12 @@ public:
     // Frees the page image once a writer holds the page; GetBmpImage gives null until the next
     // RenderPage.
     void ReleaseBmpImage();
+    // The last rendered page image itself, or null; the same lifetime as GetBmpImage's.
+    CPageImage* PageImage() { return IsOpen() ? m_pImage.get() : nullptr; }
+    // Moves the last rendered page image out of the wrapper (null while there is none).
+    std::unique_ptr<CPageImage> TakePageImage();
+    // Makes a page image rendered elsewhere the last rendered page, as RenderPage would have.
+    void AdoptPageImage(std::unique_ptr<CPageImage> image);
     int GetPageCount();
     int IsOpen();
 

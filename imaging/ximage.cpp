@@ -52,7 +52,7 @@ bool CxImage::Create(int width, int height, int bpp)
 
 void CxImage::Destroy()
 {
-    std::vector<uint8_t>().swap(m_pixels);
+    m_pixels.Reset();
     m_palette.clear();
     m_width = m_height = m_bpp = 0;
     m_stride = 0;
@@ -108,6 +108,38 @@ bool CheckDibHeader(const BitmapInfoHeader& h, std::string& error)
 bool CxImage::CreateFromDib(const BitmapInfoHeader* header, int64_t size)
 {
     Destroy();
+    int64_t rowsSize = 0;
+    if (!CheckDibBlock(header, size, rowsSize))
+        return false;
+    // The rows are copied as they stand, padding included, into a block that is not zero-filled
+    // first: a fill would touch every byte twice.
+    const uint8_t* rows = reinterpret_cast<const uint8_t*>(header) + sizeof(BitmapInfoHeader);
+    if (!m_pixels.Allocate(static_cast<size_t>(rowsSize), false)) {
+        SetLastError("not enough memory for the picture");
+        return false;
+    }
+    std::memcpy(m_pixels.data(), rows, static_cast<size_t>(rowsSize));
+    TakeDibFields(*header);
+    return true;
+}
+
+bool CxImage::AdoptDib(const BitmapInfoHeader* header, imaging::PixelBuffer rows)
+{
+    Destroy();
+    int64_t rowsSize = 0;
+    if (!CheckDibBlock(header, 0, rowsSize))
+        return false;
+    if (static_cast<int64_t>(rows.size()) < rowsSize) {
+        SetLastError("bitmap data shorter than its header says");
+        return false;
+    }
+    m_pixels = std::move(rows);
+    TakeDibFields(*header);
+    return true;
+}
+
+bool CxImage::CheckDibBlock(const BitmapInfoHeader* header, int64_t size, int64_t& rowsSize)
+{
     if (!header) {
         SetLastError("no bitmap header");
         return false;
@@ -119,31 +151,24 @@ bool CxImage::CreateFromDib(const BitmapInfoHeader* header, int64_t size)
         SetLastError(error);
         return false;
     }
-    int64_t rowsSize = 0;
     if (!imaging::RowsBytes(imaging::DibStride(h.biWidth, 24), h.biHeight, rowsSize)
         || (size != 0 && size < static_cast<int64_t>(sizeof h) + rowsSize)) {
         SetLastError("bitmap data shorter than its header says");
         return false;
     }
-    // The rows are copied as they stand, padding included, in the one pass that allocates them:
-    // a zero fill first would touch every byte twice.
-    const uint8_t* rows = reinterpret_cast<const uint8_t*>(header) + sizeof h;
-    try {
-        m_pixels.assign(rows, rows + rowsSize);
-    } catch (const std::bad_alloc&) {
-        SetLastError("not enough memory for the picture");
-        return false;
-    } catch (const std::length_error&) {
-        SetLastError("not enough memory for the picture");
-        return false;
-    }
+    return true;
+}
+
+void CxImage::TakeDibFields(const BitmapInfoHeader& header)
+{
+    BitmapInfoHeader h;
+    std::memcpy(&h, &header, sizeof h);
     m_width = h.biWidth;
     m_height = h.biHeight;
     m_bpp = 24;
     m_stride = imaging::DibStride(h.biWidth, 24);
     m_dpiX = DpiFromPelsPerMetre(h.biXPelsPerMeter);
     m_dpiY = DpiFromPelsPerMetre(h.biYPelsPerMeter);
-    return true;
 }
 
 bool CxImage::LoadBmpFile(const char* path)

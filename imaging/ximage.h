@@ -5,6 +5,7 @@
 #pragma once
 
 #include "imaging/dib.h"
+#include "imaging/pixel_buffer.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +46,8 @@ public:
     // the header and the sizes are checked in 64 bits. The size argument is
     // the number of bytes available from the header on (0: trust the header).
     bool CreateFromDib(const imaging::BitmapInfoHeader* header, int64_t size);
+    // As CreateFromDib, but takes the rows over instead of copying them; header describes them.
+    bool AdoptDib(const imaging::BitmapInfoHeader* header, imaging::PixelBuffer rows);
     // Reads a BMP file (as written by the page image spill).
     bool LoadBmpFile(const char* path);
     // The same from an open file, read from where it stands.
@@ -121,13 +124,15 @@ public:
 
 protected:
     bool QuarterTurn(bool clockwise);
+    bool CheckDibBlock(const imaging::BitmapInfoHeader* header, int64_t size, int64_t& rowsSize);
+    void TakeDibFields(const imaging::BitmapInfoHeader& header);
 
     int m_formatTag;
     int m_width = 0;
     int m_height = 0;
     int m_bpp = 0;
     int64_t m_stride = 0;
-    std::vector<uint8_t> m_pixels;
+    imaging::PixelBuffer m_pixels;
     std::vector<imaging::RGBQuad> m_palette;
     int m_dpiX = 72;
     int m_dpiY = 72;

@@ -38,7 +38,7 @@ bool CxImage::GrayScale()
         return true;
 
     const int64_t stride = imaging::DibStride(m_width, 8);
-    std::vector<uint8_t> grey;
+    imaging::PixelBuffer grey;
     if (!imaging::AllocateRows(grey, stride, m_height)) {
         SetLastError("not enough memory for the grey picture");
         return false;

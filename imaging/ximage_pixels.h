@@ -2,11 +2,9 @@
 #pragma once
 
 #include "imaging/dib.h"
+#include "imaging/pixel_buffer.h"
 
 #include <cstdint>
-#include <new>
-#include <stdexcept>
-#include <vector>
 
 namespace imaging {
 
@@ -83,19 +81,12 @@ inline bool RowsBytes(int64_t stride, int64_t rows, int64_t& bytes)
 }
 
 // Sizes a zero-filled buffer for rows of stride bytes; false when memory runs out.
-inline bool AllocateRows(std::vector<uint8_t>& buffer, int64_t stride, int64_t rows)
+inline bool AllocateRows(PixelBuffer& buffer, int64_t stride, int64_t rows)
 {
     int64_t bytes = 0;
-    if (!RowsBytes(stride, rows, bytes))
+    if (!RowsBytes(stride, rows, bytes) || static_cast<uint64_t>(bytes) > SIZE_MAX)
         return false;
-    try {
-        buffer.assign(static_cast<size_t>(bytes), 0);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
+    return buffer.Allocate(static_cast<size_t>(bytes), true);
 }
 
 inline int32_t PelsPerMetre(int dpi)

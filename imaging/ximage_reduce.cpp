@@ -95,7 +95,7 @@ bool CxImage::DecreaseBpp(int bits, const RGBQuad* palette, int colours)
     const int count = static_cast<int>(target.size());
 
     const int64_t stride = imaging::DibStride(m_width, bits);
-    std::vector<uint8_t> out;
+    imaging::PixelBuffer out;
     if (!imaging::AllocateRows(out, stride, m_height)) {
         SetLastError("not enough memory for the reduced picture");
         return false;

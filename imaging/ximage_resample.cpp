@@ -81,7 +81,7 @@ bool CxImage::Resample(int newWidth, int newHeight, int mode)
     if (newWidth == m_width && newHeight == m_height)
         return true;
     const int64_t stride = imaging::DibStride(newWidth, m_bpp);
-    std::vector<uint8_t> out;
+    imaging::PixelBuffer out;
     if (!imaging::AllocateRows(out, stride, newHeight)) {
         SetLastError("not enough memory to resample the picture");
         return false;

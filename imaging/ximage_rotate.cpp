@@ -66,7 +66,7 @@ bool CxImage::QuarterTurn(bool clockwise)
     const Turn turn = clockwise ? Turn::Right : Turn::Left;
     const int w = m_width, h = m_height;
     const int64_t outStride = imaging::DibStride(h, m_bpp);
-    std::vector<uint8_t> out;
+    imaging::PixelBuffer out;
     if (!imaging::AllocateRows(out, outStride, w)) {
         SetLastError("not enough memory to turn the picture");
         return false;
@@ -112,7 +112,7 @@ bool CxImage::Rotate(float degrees)
     const int nw = std::max(1, static_cast<int>(std::ceil(bw - 1e-6)));
     const int nh = std::max(1, static_cast<int>(std::ceil(bh - 1e-6)));
     const int64_t nstride = imaging::DibStride(nw, m_bpp);
-    std::vector<uint8_t> out;
+    imaging::PixelBuffer out;
     if (!imaging::AllocateRows(out, nstride, nh)) {
         SetLastError("not enough memory to turn the picture");
         return false;

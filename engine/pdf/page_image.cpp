@@ -2,6 +2,7 @@
 
 #include <splash/SplashBitmap.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -24,9 +25,10 @@ void PutU32(unsigned char* p, uint32_t v)
     p[3] = static_cast<unsigned char>(v >> 24);
 }
 
-// Memory the kernel could give us now without swapping; the whole of physical memory when the
-// kernel does not say.
-int64_t AvailableMemory()
+} // namespace
+
+// The whole of physical memory when the kernel does not say.
+int64_t CPageImage::AvailableMemory()
 {
     if (FILE* f = std::fopen("/proc/meminfo", "r")) {
         char line[256];
@@ -46,8 +48,6 @@ int64_t AvailableMemory()
     return INT64_MAX;
 }
 
-} // namespace
-
 bool CPageImage::Fits(int64_t width, int64_t height)
 {
     if (width < 1 || height < 1)
@@ -55,29 +55,25 @@ bool CPageImage::Fits(int64_t width, int64_t height)
     const int64_t image = ImageSize(width, height);
     if (image > INT_MAX)
         return false;
-    // Colour rows and alpha plane of the rasteriser's bitmap, then the image beside them.
-    const int64_t rendering = 4 * width * height + image;
+    // Colour rows and alpha plane of the rasteriser's bitmap; the page image is made in its rows.
+    const int64_t rendering = image + width * height;
     return rendering <= AvailableMemory();
 }
 
-bool CPageImage::Build(const SplashBitmap& bitmap)
+bool CPageImage::Build(SplashBitmap& bitmap)
 {
     const int width = bitmap.getWidth();
     const int height = bitmap.getHeight();
-    const unsigned char* rows = bitmap.getDataPtr();
-    if (bitmap.getMode() != splashModeBGR8 || !rows || width < 1 || height < 1)
+    const int64_t stride = Stride(width);
+    if (bitmap.getMode() != splashModeBGR8 || !bitmap.getDataPtr() || width < 1 || height < 1 ||
+        bitmap.getRowSize() != stride)
         return false;
     const int64_t total = ImageSize(width, height);
     if (total > INT_MAX)
         return false;
 
-    std::unique_ptr<unsigned char[]> data(new (std::nothrow) unsigned char[total]);
-    if (!data)
-        return false;
-
-    const int64_t stride = Stride(width);
     const uint32_t imageBytes = static_cast<uint32_t>(total - kHeaderSize);
-    unsigned char* h = data.get();
+    unsigned char* h = m_header;
     std::memset(h, 0, kHeaderSize);
     h[0] = 'B';
     h[1] = 'M';
@@ -90,19 +86,53 @@ bool CPageImage::Build(const SplashBitmap& bitmap)
     PutU16(h + 28, 24);
     PutU32(h + 34, imageBytes);
 
-    // The rasteriser's row size may be negative for a bottom-up bitmap; the top row is at
-    // the data pointer either way.
-    const int64_t srcStride = bitmap.getRowSize();
+    // The rasteriser allocated its rows with malloc; from here they are ours.
+    m_rows = imaging::PixelBuffer::Adopt(bitmap.takeData(), static_cast<size_t>(imageBytes));
+    m_block.reset();
+    m_width = width;
+    m_height = height;
+
+    // Rows top-down become bottom-up by exchanging them in pairs, in place; the paper colour the
+    // rasteriser cleared the padding to becomes zero on the way.
     const size_t rowBytes = static_cast<size_t>(3) * width;
     const size_t padding = static_cast<size_t>(stride) - rowBytes;
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* src = rows + srcStride * y;
-        unsigned char* dst = data.get() + kHeaderSize + stride * (height - 1 - y);
-        std::memcpy(dst, src, rowBytes);
-        if (padding)
-            std::memset(dst + rowBytes, 0, padding);
+    unsigned char* rows = m_rows.data();
+    unsigned char scratch[4096];
+    for (int top = 0, bottom = height - 1; top <= bottom; ++top, --bottom) {
+        unsigned char* a = rows + stride * top;
+        unsigned char* b = rows + stride * bottom;
+        if (padding) {
+            std::memset(a + rowBytes, 0, padding);
+            std::memset(b + rowBytes, 0, padding);
+        }
+        if (a == b)
+            break;
+        for (size_t at = 0; at < rowBytes; at += sizeof scratch) {
+            const size_t n = std::min(sizeof scratch, rowBytes - at);
+            std::memcpy(scratch, a + at, n);
+            std::memcpy(a + at, b + at, n);
+            std::memcpy(b + at, scratch, n);
+        }
     }
-    m_data = std::move(data);
-    m_size = static_cast<int>(total);
     return true;
+}
+
+unsigned char* CPageImage::Data()
+{
+    if (m_rows.empty())
+        return nullptr;
+    if (!m_block) {
+        m_block.reset(new (std::nothrow) unsigned char[kHeaderSize + m_rows.size()]);
+        if (!m_block)
+            return nullptr;
+        std::memcpy(m_block.get(), m_header, kHeaderSize);
+        std::memcpy(m_block.get() + kHeaderSize, m_rows.data(), m_rows.size());
+    }
+    return m_block.get();
+}
+
+imaging::PixelBuffer CPageImage::TakeRows()
+{
+    m_block.reset();
+    return std::move(m_rows);
 }

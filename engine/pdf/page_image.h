@@ -1,7 +1,11 @@
-// The page image: a rendered page as a complete 24-bit BMP file image in memory (54-byte
-// header, rows bottom-up in blue-green-red order, each padded with zeros to 4 bytes).
+// The page image: a rendered page as a 24-bit BMP file image (54-byte header, rows bottom-up in
+// blue-green-red order, each padded with zeros to 4 bytes). The rows are the rasteriser's own
+// block, re-laid in place, so they sit apart from the header; Data() joins them when a caller
+// wants the file image in one block.
 #ifndef TESSALINE_PAGE_IMAGE_H
 #define TESSALINE_PAGE_IMAGE_H
+
+#include "imaging/pixel_buffer.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,20 +24,37 @@ public:
         return kHeaderSize + height * Stride(width);
     }
     // Whether a page of this size can be rendered and held: its image must fit in 31 bits,
-    // and the rasteriser's bitmap with its alpha plane plus the image in the memory available.
+    // and the rasteriser's bitmap with its alpha plane in the memory available.
     static bool Fits(int64_t width, int64_t height);
+    // Bytes the kernel could give now without swapping.
+    static int64_t AvailableMemory();
 
-    // Copies a finished blue-green-red page bitmap (8 bits a component, rows top-down).
-    // false when the bitmap is not of that kind or the image cannot be allocated.
-    bool Build(const SplashBitmap& bitmap);
+    // Takes the rows of a finished blue-green-red page bitmap (8 bits a component, rows
+    // top-down, each padded to 4 bytes) over and turns them bottom-up in place. false when the
+    // bitmap is not of that kind; the bitmap keeps its rows then.
+    bool Build(SplashBitmap& bitmap);
 
-    unsigned char* Data() { return m_data.get(); }
-    const unsigned char* Data() const { return m_data.get(); }
-    int Size() const { return m_size; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // The 54-byte header; its info header starts 14 bytes in.
+    unsigned char* Header() { return m_header; }
+    // The rows, bottom row first; null once given up.
+    unsigned char* Rows() { return m_rows.data(); }
+    int64_t RowsSize() const { return static_cast<int64_t>(m_rows.size()); }
+    // Header and rows, in bytes; 0 while there is no page.
+    int Size() const { return m_rows.empty() ? 0 : static_cast<int>(kHeaderSize + m_rows.size()); }
+    // The page image as one block, made on the first call; null when there are no rows or no
+    // memory for the block.
+    unsigned char* Data();
+    // Gives the rows up to a new owner; the page image is empty afterwards.
+    imaging::PixelBuffer TakeRows();
 
 private:
-    std::unique_ptr<unsigned char[]> m_data;
-    int m_size = 0;
+    unsigned char m_header[kHeaderSize] = {};
+    imaging::PixelBuffer m_rows;
+    std::unique_ptr<unsigned char[]> m_block;
+    int m_width = 0;
+    int m_height = 0;
 };
 
 #endif

@@ -38,7 +38,7 @@ static SplashColorPtr WhitePaper()
 }
 
 CSplashPageDevice::CSplashPageDevice()
-    : SplashOutputDev(splashModeBGR8, 1, false, WhitePaper(), true)
+    : SplashOutputDev(splashModeBGR8, 4, false, WhitePaper(), true)
 {
 }
 

@@ -1,0 +1,119 @@
+// Read-ahead of a conversion session: while the calling thread writes one page, worker threads,
+// each with a document of its own on the same file, render the pages the session will most
+// likely ask for next. A page call takes its page over when page and render options match; all
+// else is thrown away, so results never depend on it. Whole pages only: pixels stay exactly
+// those of a render on the calling thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CPageImage;
+
+// Everything a rendered page depends on besides the file.
+struct RenderRequest {
+    int page = 0;
+    int zoom = 100;
+    int dpiX = 72;
+    int dpiY = 72;
+    int drawText = 1;
+    bool operator==(const RenderRequest&) const = default;
+};
+
+// The pages a caller will most likely ask next: on from the last page by the step between the
+// last two calls (forward by one at first or when a page is asked twice).
+class CPagePredictor {
+public:
+    void Asked(int page);
+    // Up to count pages in 1..pageCount, most likely first.
+    std::vector<int> Next(int count, int pageCount) const;
+
+private:
+    int m_last = 0;
+    int m_step = 1;
+};
+
+class CReadAhead {
+public:
+    // Worker threads for read-ahead: TESSALINE_THREADS counts the threads that render, the
+    // calling one included (1 turns read-ahead off); by default one per core the process may
+    // use besides the calling thread's, at most 8.
+    static int DefaultWorkers();
+    // Pages larger than this (bytes of rendering: rows and alpha plane) are only rendered when
+    // asked, so that a large page never exists twice.
+    static constexpr int64_t kLargestPreparedBytes = int64_t(160) << 20;
+
+    // The file must be the one the caller's document has open (checked again before each worker
+    // opens it); the passwords are those it was opened with.
+    // Either password may be null.
+    CReadAhead(std::string path, const char* ownerPassword, const char* userPassword, int workers);
+    ~CReadAhead();
+    CReadAhead(const CReadAhead&) = delete;
+    CReadAhead& operator=(const CReadAhead&) = delete;
+
+    int Workers() const { return m_workerCount; }
+
+    // The page image of request when a worker prepared it, waiting for one under way; null when
+    // it was not asked ahead or could not be rendered ahead: the caller renders it itself.
+    std::unique_ptr<CPageImage> Take(const RenderRequest& request);
+
+    struct Ahead {
+        RenderRequest request;
+        int64_t bytes = 0;  // rendering cost: rows and alpha plane
+    };
+    // Asks for these pages, most likely first, within the memory budget; pages prepared or under
+    // way that are not among them are thrown away.
+    void Prepare(const std::vector<Ahead>& pages);
+    // Throws every prepared page away, stops renders under way and joins the workers; the next
+    // Prepare starts them again.
+    void Discard();
+
+    // Pages taken over from a worker since construction.
+    int TakenCount() const { return m_taken; }
+
+private:
+    enum class State { Queued, Rendering, Done };
+    struct Job {
+        RenderRequest request;
+        int64_t bytes = 0;
+        State state = State::Queued;
+        std::atomic<bool> abort{false};
+        std::unique_ptr<CPageImage> image;
+    };
+    using JobList = std::list<std::shared_ptr<Job>>;
+
+    void StartWorkers();
+    void Work();
+    // Under m_mutex: removes a job; one under way is told to stop and leaves when done.
+    void DropLocked(JobList::iterator job, std::vector<std::unique_ptr<CPageImage>>& freed);
+    int64_t PreparedBytesLocked() const;
+
+    const std::string m_path;
+    std::optional<std::string> m_ownerPassword;
+    std::optional<std::string> m_userPassword;
+    const int m_workerCount;
+    // The file as the caller's document found it: workers open only that file.
+    struct FileId {
+        uint64_t device = 0, inode = 0;
+        int64_t size = -1, modified = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    static FileId IdOf(const std::string& path);
+    const FileId m_file;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;  // workers: a job is queued, or stop
+    std::condition_variable m_done;  // caller: a job finished
+    JobList m_jobs;
+    std::vector<std::thread> m_threads;
+    bool m_stop = false;
+    int m_taken = 0;
+};

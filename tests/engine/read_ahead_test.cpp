@@ -1,0 +1,276 @@
+// Read-ahead changes when pages are rendered, never what comes out: every result code and every
+// byte of every file is the same at 1, 2 and 4 threads, whatever order the pages are asked in.
+#include "engine/conversion_session.h"
+#include "engine/pdf/page_image.h"
+#include "engine/pdfconv.h"
+#include "engine/read_ahead.h"
+#include "tests/engine/session_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using session_test::Corpus;
+using session_test::CorpusPresent;
+using session_test::Fixture;
+using session_test::TempFolder;
+
+// Sets TESSALINE_THREADS for the life of the object; sessions read it when they open.
+class ScopedThreads {
+public:
+    explicit ScopedThreads(int threads)
+    {
+        if (const char* old = std::getenv("TESSALINE_THREADS"))
+            m_old = old;
+        setenv("TESSALINE_THREADS", std::to_string(threads).c_str(), 1);
+    }
+    ~ScopedThreads()
+    {
+        if (m_old.empty())
+            unsetenv("TESSALINE_THREADS");
+        else
+            setenv("TESSALINE_THREADS", m_old.c_str(), 1);
+    }
+
+private:
+    std::string m_old;
+};
+
+// One step of a conversion: an option to set before the page, then the page.
+struct Step {
+    int page;
+    std::vector<std::pair<int, int>> options;
+};
+
+struct Outcome {
+    std::vector<int> results;                  // open, then one per step
+    std::map<std::string, std::string> files;  // name -> bytes
+    int takenAhead = 0;
+};
+
+int g_cancelAfter = -1;  // pages still to pass before the cancel query says stop
+int CancelQuery() { return g_cancelAfter >= 0 && g_cancelAfter-- == 0 ? 2 : 0; }
+void CancelNotify(int) {}
+
+std::map<std::string, std::string> FilesIn(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[e.path().filename().string()] = bytes.str();
+    }
+    return files;
+}
+
+Outcome Convert(int threads, const std::string& pdf, const char* password,
+            const std::vector<std::pair<int, int>>& options, const std::vector<Step>& steps,
+            int cancelAfter = -1)
+{
+    const ScopedThreads scoped(threads);
+    TempFolder out;
+    Outcome o;
+    const int handle = PdfConv_Open(pdf.c_str(), password, password);
+    o.results.push_back(handle > 0 ? 1 : handle);
+    if (handle <= 0)
+        return o;
+    PdfConv_SetOption(handle, PCOPT_OUTPUT_FOLDER, out.Path().c_str(), 0, nullptr);
+    for (const auto& [option, value] : options)
+        PdfConv_SetOption(handle, option, nullptr, value, nullptr);
+    g_cancelAfter = cancelAfter;
+    if (cancelAfter >= 0) {
+        PdfConv_SetOption(handle, PCOPT_CANCEL_QUERY, nullptr, reinterpret_cast<intptr_t>(&CancelQuery), nullptr);
+        PdfConv_SetOption(handle, PCOPT_CANCEL_NOTIFY, nullptr, reinterpret_cast<intptr_t>(&CancelNotify), nullptr);
+    }
+    for (const Step& step : steps) {
+        for (const auto& [option, value] : step.options)
+            PdfConv_SetOption(handle, option, nullptr, value, nullptr);
+        o.results.push_back(PdfConv_ConvertPage(handle, step.page));
+    }
+    if (CConversionSession* s = FindSession(handle); s && s->ReadAhead())
+        o.takenAhead = s->ReadAhead()->TakenCount();
+    PdfConv_Close(handle);
+    g_cancelAfter = -1;
+    o.files = FilesIn(out.Path());
+    return o;
+}
+
+std::vector<Step> AllPages(const std::string& pdf, const char* password)
+{
+    std::vector<Step> steps;
+    const int handle = PdfConv_Open(pdf.c_str(), password, password);
+    const int count = handle > 0 ? PdfConv_PageCount(handle) : 1;
+    if (handle > 0)
+        PdfConv_Close(handle);
+    for (int p = 1; p <= count; ++p)
+        steps.push_back({p, {}});
+    return steps;
+}
+
+// Compares outcomes of one document at 2 and 4 threads with its outcome at 1 thread.
+void ExpectSameAtEveryThreadCount(const std::string& pdf, const char* password,
+                                  const std::vector<std::pair<int, int>>& options,
+                                  const std::vector<Step>& steps, const std::string& label,
+                                  int cancelAfter = -1)
+{
+    const Outcome alone = Convert(1, pdf, password, options, steps, cancelAfter);
+    EXPECT_EQ(alone.takenAhead, 0) << label;
+    for (const int threads : {2, 4}) {
+        const Outcome ahead = Convert(threads, pdf, password, options, steps, cancelAfter);
+        EXPECT_EQ(ahead.results, alone.results) << label << " at " << threads << " threads";
+        ASSERT_EQ(ahead.files.size(), alone.files.size()) << label << " at " << threads << " threads";
+        for (const auto& [name, bytes] : alone.files) {
+            const auto found = ahead.files.find(name);
+            ASSERT_NE(found, ahead.files.end()) << label << ": " << name << " missing at " << threads;
+            EXPECT_TRUE(found->second == bytes) << label << ": " << name << " differs at " << threads;
+        }
+    }
+}
+
+const std::vector<std::pair<int, int>> kG4 = {{PCOPT_FORMAT, PCFMT_TIF}, {PCOPT_BIT_DEPTH, 1}, {PCOPT_COMPRESSION, 4}};
+const std::vector<std::pair<int, int>> kAutoTiffMultipage = {{PCOPT_FORMAT, PCFMT_TIF}, {PCOPT_MULTIPAGE, 1}};
+const std::vector<std::pair<int, int>> kPng = {{PCOPT_FORMAT, PCFMT_PNG}};
+
+TEST(ReadAhead, FixturesComeOutTheSameAtOneTwoAndFourThreads)
+{
+    struct Doc {
+        const char* name;
+        const char* password;
+    } docs[] = {{"text.pdf", nullptr},     {"five.pdf", nullptr},      {"six.pdf", nullptr},
+                {"two.pdf", nullptr},      {"vector.pdf", nullptr},    {"image.pdf", nullptr},
+                {"type3.pdf", nullptr},    {"textclip.pdf", nullptr},  {"rotate90.pdf", nullptr},
+                {"zerocrop.pdf", nullptr}, {"inline.pdf", nullptr},    {"enc-user-rc4.pdf", "user"},
+                {"enc-user-aes256.pdf", "user"}, {"damaged.pdf", nullptr}};
+    for (const Doc& d : docs) {
+        const std::string pdf = Fixture(d.name);
+        const auto steps = AllPages(pdf, d.password);
+        for (const auto* options : {&kG4, &kAutoTiffMultipage, &kPng})
+            ExpectSameAtEveryThreadCount(pdf, d.password, *options, steps, d.name);
+    }
+}
+
+TEST(ReadAhead, CorpusComesOutTheSameAtOneTwoAndFourThreads)
+{
+    if (!CorpusPresent())
+        GTEST_SKIP() << "corpus not present: " << TESS_CORPUS_DIR;
+    struct Doc {
+        const char* name;
+        const char* password;
+    } docs[] = {{"text-geotopo-117p.pdf", nullptr}, {"text-multicolumn-3p.pdf", nullptr},
+                {"text-arabic-rotated-4p.pdf", nullptr}, {"vector-curves-nofonts.pdf", nullptr},
+                {"scan-mixed-6p.pdf", nullptr}, {"scan-ccitt-g4-300dpi.pdf", nullptr},
+                {"scan-jbig2-300dpi.pdf", nullptr}, {"scan-gutenberg-jpeg-icc.pdf", nullptr},
+                {"image-cmyk-indexed.pdf", nullptr}, {"image-jpx-jpeg2000.pdf", nullptr},
+                {"large-enormous-30in-9000px.pdf", nullptr},
+                {"enc-rc4-128-user-openpassword-owner-permissionpassword.pdf", "openpassword"},
+                {"broken-invalid.pdf", nullptr}};
+    const std::vector<std::pair<int, int>> lowResolution = {{PCOPT_DPI_X, 72}, {PCOPT_DPI_Y, 72}};
+    for (const Doc& d : docs) {
+        const std::string pdf = Corpus(d.name);
+        const auto steps = AllPages(pdf, d.password);
+        for (const auto* format : {&kG4, &kAutoTiffMultipage}) {
+            auto options = lowResolution;
+            options.insert(options.end(), format->begin(), format->end());
+            ExpectSameAtEveryThreadCount(pdf, d.password, options, steps, d.name);
+        }
+    }
+}
+
+TEST(ReadAhead, PagesAskedOutOfOrderWithChangesMidwayAndACancel)
+{
+    const std::string pdf = Fixture("six.pdf");
+    // Backwards, jumps, a page twice, a page out of range, a new resolution, the text switch
+    // and the zoom changed midway: prepared pages for the old options must not be used.
+    const std::vector<Step> steps = {
+        {6, {}}, {5, {}}, {4, {}}, {1, {}}, {3, {}}, {3, {}}, {9, {}}, {2, {}},
+        {1, {{PCOPT_DPI_X, 96}, {PCOPT_DPI_Y, 96}}}, {2, {}}, {3, {}},
+        {4, {{PCOPT_DRAW_TEXT, 0}}}, {5, {}}, {6, {{PCOPT_DRAW_TEXT, 1}, {PCOPT_ZOOM, 150}}}, {1, {}},
+        {2, {{PCOPT_DPI_X, 72}}}, {3, {}}, {4, {}}};
+    ExpectSameAtEveryThreadCount(pdf, nullptr, kPng, steps, "out of order");
+    ExpectSameAtEveryThreadCount(pdf, nullptr, kAutoTiffMultipage, steps, "out of order, multi-page");
+
+    // A cancel after the fourth page: that page is written, the call says cancelled, and the
+    // session goes on with the pages asked afterwards as it would without read-ahead.
+    ExpectSameAtEveryThreadCount(pdf, nullptr, kG4, AllPages(pdf, nullptr), "cancel", 3);
+    const Outcome cancelled = Convert(4, pdf, nullptr, kG4, AllPages(pdf, nullptr), 3);
+    EXPECT_EQ(cancelled.results, (std::vector<int>{1, PC_OK, PC_OK, PC_OK, PCERR_CANCELLED, PC_OK, PC_OK}));
+}
+
+TEST(ReadAhead, PagesInOrderAreTakenFromTheWorkers)
+{
+    // The same bytes are no proof on their own: read-ahead must really have rendered pages.
+    const std::string pdf = Fixture("six.pdf");
+    const Outcome o = Convert(4, pdf, nullptr, kG4, AllPages(pdf, nullptr));
+    EXPECT_GE(o.takenAhead, 3);
+    EXPECT_EQ(o.files.size(), 6u);
+}
+
+TEST(ReadAhead, ClosingWithPagesUnderWayAndDroppingPreparedPages)
+{
+    const std::string pdf = Fixture("six.pdf");
+    std::vector<CReadAhead::Ahead> pages;
+    for (int p = 1; p <= 6; ++p)
+        pages.push_back({RenderRequest{p, 100, 300, 300, 1}, 1 << 20});
+    {
+        CReadAhead ahead(pdf, nullptr, nullptr, 3);
+        ahead.Prepare(pages);
+        // Destroyed at once, with renders under way: joins without a leak or a hang.
+    }
+    CReadAhead ahead(pdf, nullptr, nullptr, 2);
+    ahead.Prepare(pages);
+    ahead.Prepare({});  // all thrown away, those under way too
+    for (const auto& a : pages)
+        EXPECT_EQ(ahead.Take(a.request), nullptr) << a.request.page;
+    ahead.Prepare(pages);
+    ahead.Discard();
+    for (const auto& a : pages)
+        EXPECT_EQ(ahead.Take(a.request), nullptr) << a.request.page;
+    // A page too large to prepare is left to the caller.
+    ahead.Prepare({{RenderRequest{3, 100, 72, 72, 1}, CReadAhead::kLargestPreparedBytes + 1}});
+    EXPECT_EQ(ahead.Take(RenderRequest{3, 100, 72, 72, 1}), nullptr);
+    EXPECT_EQ(ahead.TakenCount(), 0);
+}
+
+TEST(ReadAhead, ADifferentFileUnderTheSameNameIsNotRenderedAhead)
+{
+    TempFolder folder;
+    const std::string path = folder.Path("doc.pdf");
+    std::filesystem::copy_file(Fixture("six.pdf"), path);
+    CReadAhead ahead(path, nullptr, nullptr, 1);
+    std::filesystem::remove(path);
+    std::filesystem::copy_file(Fixture("five.pdf"), path);
+    ahead.Prepare({{RenderRequest{1, 100, 72, 72, 1}, 1 << 20}});
+    EXPECT_EQ(ahead.Take(RenderRequest{1, 100, 72, 72, 1}), nullptr);
+}
+
+TEST(PagePredictor, FollowsTheStepOfTheLastTwoCalls)
+{
+    struct Case {
+        std::vector<int> asked;
+        std::vector<int> next;
+    } cases[] = {
+        {{1}, {2, 3, 4}},          {{1, 2}, {3, 4, 5}},   {{5, 4}, {3, 2, 1}},
+        {{1, 3}, {5, 7, 9}},       {{9, 10}, {}},         {{3, 3}, {4, 5, 6}},
+        {{2, 1}, {}},              {{7, 1}, {}},          {{1, 2, 8}, {}},
+    };
+    for (const Case& c : cases) {
+        CPagePredictor predictor;
+        for (const int page : c.asked)
+            predictor.Asked(page);
+        std::string label;
+        for (const int page : c.asked)
+            label += std::to_string(page) + " ";
+        EXPECT_EQ(predictor.Next(3, 10), c.next) << label;
+    }
+}
+
+}  // namespace
