@@ -292,8 +292,9 @@ void CSettingsDialogModel::OnCmyk()
     for (int code : {PCCOMP_PACKBITS, PCCOMP_JPEG, PCCOMP_RLE, PCCOMP_CCITT_G3, PCCOMP_CCITT_G4, PCCOMP_ZIP})
         EnableRadio(code, false);
     EnableTiffSlider(false);
-    // The TIFF rows, whatever the type.
-    ApplyColorRule(TifColorRule(m_values.color));
+    // The effective type's own row: the TIFF rows for every type would leave
+    // a GIF's RLE or an MNG's Zip disabled on opening.
+    ApplyColorRule(ColorRuleFor(EffectiveType(), m_values.color));
     OnMultiPage();
     PushMembers();
     if (m_values.compression == PCCOMP_JPEG)

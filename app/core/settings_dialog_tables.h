@@ -45,7 +45,7 @@ struct ColorRule {
 };
 // colorIndex indexes the type's own Colors list; -1 is no selection.
 ColorRule ColorRuleFor(int type, int colorIndex);
-// The rows of the TIFF type, which also apply when the CMYK box is cleared.
+// The rows of the TIFF type.
 ColorRule TifColorRule(int colorIndex);
 
 // The paper sizes behind the Size list's names, in points used as pixels.

@@ -123,6 +123,29 @@ TEST_F(SettingsDialogModelTest, EveryTypeAndColourOfTheTables)
     }
 }
 
+// Opening on a record enables the radios of its own type and colour, as
+// choosing them would; the record's compression stays chosen where the type
+// has compressions, and the others keep the dialog's own JPEG.
+TEST_F(SettingsDialogModelTest, OpeningEnablesTheRadiosOfTheRecordsTypeAndColour)
+{
+    for (int t = 0; t < 52; ++t) {
+        const expect::TypeRow& row = expect::kTypes[t];
+        for (size_t i = 0; i < row.perColor.size(); ++i) {
+            SCOPED_TRACE(std::string(row.name) + " colour " + std::to_string(i));
+            ConversionOptions o = Defaults(kOutputTypeAny);
+            o.type = t;
+            o.color = static_cast<int>(i);
+            o.compression = PCCOMP_PACKBITS;
+            auto m = Open(o, kOutputTypeAny);
+            const int compression = std::string(row.shownRadios).empty() ? PCCOMP_JPEG : PCCOMP_PACKBITS;
+            EXPECT_EQ(m->values().color, static_cast<int>(i));
+            EXPECT_EQ(m->values().compression, compression);
+            EXPECT_EQ(EnabledRadios(*m), row.perColor[i].enabled);
+            EXPECT_EQ(m->IsEnabled(kTiffSlider), compression == PCCOMP_JPEG);
+        }
+    }
+}
+
 TEST_F(SettingsDialogModelTest, FreshSettingsInTheTiffEdition)
 {
     auto m = Open(Defaults());
