@@ -1,6 +1,7 @@
 #include "app/gui/settings_dialog.h"
 
 #include "app/gui/settings_dialog_template.h"
+#include "app/gui/skin.h"
 #include "app/gui/spin_buttons.h"
 #include "controls/key_filter.h"
 #include "engine/pdfconv.h"
@@ -91,6 +92,7 @@ void CheckInGroup(QButtonGroup* group, int id)
 
 CSettingsDialog::CSettingsDialog(QWidget* parent) : QDialog(parent)
 {
+    setFont(skin::DialogFont());
     platform::BuildDialog(this, SettingsDialogTemplate(), [](const platform::ControlTemplate& c, QWidget* p) -> QWidget* {
         if (c.id == kJpegSlider || c.id == kTiffSlider) {
             auto* slider = new QSlider(Qt::Horizontal, p);
@@ -101,6 +103,7 @@ CSettingsDialog::CSettingsDialog(QWidget* parent) : QDialog(parent)
             return new CSpinButtons(p);
         return nullptr;
     });
+    setFixedSize(size());
 
     m_password = Find<QLineEdit>(this, kPassword);
     m_range = Find<QLineEdit>(this, kRangeEdit);
@@ -291,4 +294,11 @@ bool CSettingsDialog::FilterRangeKeys(QObject* target, QKeyEvent* event) const
     const bool passes = key == Qt::Key_Backspace || key == Qt::Key_Delete || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
                         key == Qt::Key_Minus || key == Qt::Key_Comma;
     return !passes;
+}
+
+bool RunSettingsDialog(QWidget* parent, const ConversionOptions& options, const std::string& caption, int mode)
+{
+    CSettingsDialog dialog(parent ? parent->window() : nullptr);
+    dialog.SetOptions(options, caption, mode);
+    return dialog.DoModal() == CSettingsDialog::kResultOk;
 }

@@ -76,3 +76,7 @@ private:
     QLineEdit* m_counter;
     CSpinButtons* m_spinCounter;
 };
+
+// Runs the dialog modally over options above parent's window; true when OK
+// ended it (it has then stored by mode).
+bool RunSettingsDialog(QWidget* parent, const ConversionOptions& options, const std::string& caption, int mode);

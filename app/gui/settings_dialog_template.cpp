@@ -11,8 +11,8 @@ platform::DialogTemplate SettingsDialogTemplate()
     t.id = 183;
     t.title = "Default Settings";
     t.units = QSize(432, 279);
-    // Four units a character at the system font's average width.
-    t.design = QSize(756, 523);
+    // Base units 6 x 13 pixels, as the other templates at the dialog font.
+    t.design = QSize(648, 453);
     const auto label = [](const char* text, QRect r) { return platform::ControlTemplate{0, ControlKind::Label, text, r}; };
     const auto group = [](const char* text, QRect r) { return platform::ControlTemplate{0, ControlKind::GroupBox, text, r}; };
     t.controls = {
@@ -35,21 +35,21 @@ platform::DialogTemplate SettingsDialogTemplate()
         {kMultiPage, ControlKind::CheckBox, "Multiple page", {116, 103, 90, 10}},
         {kColorsLabel, ControlKind::Label, "Colors", {14, 121, 30, 8}},
         {kColors, ControlKind::ComboBox, "", {46, 118, 110, 14}},
-        {kCmyk, ControlKind::CheckBox, "CMYK come out", {160, 120, 48, 10}},
+        {kCmyk, ControlKind::CheckBox, "CMYK come out", {160, 120, 48, 10}, false},
         {kCompressionLabel, ControlKind::Label, "Compression", {14, 137, 80, 8}},
         {kQualityLabel, ControlKind::Label, "Quality", {14, 137, 80, 8}},
-        {kNone, ControlKind::RadioButton, "None", {14, 149, 46, 10}},
-        {kLzw, ControlKind::RadioButton, "LZW", {62, 149, 46, 10}},
-        {kJpeg, ControlKind::RadioButton, "JPEG", {110, 149, 46, 10}},
-        {kPackbits, ControlKind::RadioButton, "Packbits", {158, 149, 50, 10}},
-        {kCcittG4, ControlKind::RadioButton, "CCITT G4", {14, 161, 46, 10}},
-        {kCcittG3, ControlKind::RadioButton, "CCITT G3", {62, 161, 46, 10}},
-        {kRle, ControlKind::RadioButton, "RLE", {110, 161, 46, 10}},
-        {kZip, ControlKind::RadioButton, "Zip", {158, 149, 50, 10}},
+        {kNone, ControlKind::RadioButton, "None", {14, 149, 52, 10}},
+        {kLzw, ControlKind::RadioButton, "LZW", {66, 149, 52, 10}},
+        {kJpeg, ControlKind::RadioButton, "JPEG", {118, 149, 46, 10}},
+        {kPackbits, ControlKind::RadioButton, "Packbits", {164, 149, 46, 10}},
+        {kCcittG4, ControlKind::RadioButton, "CCITT G4", {14, 161, 52, 10}},
+        {kCcittG3, ControlKind::RadioButton, "CCITT G3", {66, 161, 52, 10}},
+        {kRle, ControlKind::RadioButton, "RLE", {118, 161, 46, 10}},
+        {kZip, ControlKind::RadioButton, "Zip", {164, 149, 46, 10}},
         {kJpegSlider, ControlKind::Custom, "", {12, 148, 150, 14}},
         {kJpegLabel, ControlKind::Label, "75%", {166, 151, 30, 8}},
-        {kTiffSlider, ControlKind::Custom, "", {12, 174, 150, 14}},
-        {kTiffLabel, ControlKind::Label, "75%", {166, 177, 30, 8}},
+        {kTiffSlider, ControlKind::Custom, "", {12, 174, 150, 14}, true, false},
+        {kTiffLabel, ControlKind::Label, "75%", {166, 177, 30, 8}, true, false},
 
         group("", {218, 8, 207, 47}),
         {kCustomSize, ControlKind::CheckBox, "Custom Image Size (10-5000pixel)", {224, 3, 160, 10}},
