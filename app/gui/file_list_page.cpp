@@ -5,6 +5,7 @@
 #include "app/core/field_text.h"
 #include "app/core/file_list_texts.h"
 #include "app/core/settings_file.h"
+#include "app/gui/settings_dialog.h"
 #include "controls/dialog_layout.h"
 #include "controls/key_filter.h"
 #include "controls/progress_list.h"
@@ -281,7 +282,9 @@ void CFileListPage::hideEvent(QHideEvent* event)
 void CFileListPage::OnSettings()
 {
     const SettingsEditor& editor = Editor();
-    if (!editor || !editor(this, m_defaults, QStringLiteral("Default Settings"), 0))
+    const bool confirmed = editor ? editor(this, m_defaults, QStringLiteral("Default Settings"), kSettingsModeFile)
+                                  : RunSettingsDialog(this, m_defaults, "Default Settings", kSettingsModeFile);
+    if (!confirmed)
         return;
     LoadConversionDefaults();
     std::vector<int> rows(m_items.size());
@@ -311,7 +314,10 @@ void CFileListPage::OnEditItem()
     if (rows.size() > 1)
         caption += "..." + m_items[static_cast<size_t>(rows.back())].path;
     const SettingsEditor& editor = Editor();
-    if (!editor || !editor(this, first, QString::fromStdString(CutToBytes(caption, 511)), 1))
+    caption = CutToBytes(caption, 511);
+    const bool confirmed = editor ? editor(this, first, QString::fromStdString(caption), kSettingsModeItem)
+                                  : RunSettingsDialog(this, first, caption, kSettingsModeItem);
+    if (!confirmed)
         return;
     ApplyOptionsToRows(rows, theApp.m_EditOptions);
 }

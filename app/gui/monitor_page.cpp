@@ -3,6 +3,7 @@
 #include "app/core/app_state.h"
 #include "app/core/field_text.h"
 #include "app/core/settings_file.h"
+#include "app/gui/settings_dialog.h"
 #include "controls/dialog_layout.h"
 #include "controls/key_filter.h"
 #include "controls/themed_button.h"
@@ -259,7 +260,9 @@ void CMonitorPage::OnOpen(int editId) { platform::OpenOnDesktop(QtText(FolderTex
 
 void CMonitorPage::OnSettings()
 {
-    if (!m_settingsDialog || !m_settingsDialog(this, m_options))
+    const bool confirmed = m_settingsDialog ? m_settingsDialog(this, m_options)
+                                            : RunSettingsDialog(this, m_options, "Default Settings", kSettingsModeFile);
+    if (!confirmed)
         return;
     LoadConversionDefaults();
     CSettingsFile settings = Settings();
