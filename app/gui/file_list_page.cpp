@@ -1,6 +1,7 @@
 #include "app/gui/file_list_page.h"
 
 #include "app/core/app_state.h"
+#include "app/core/conversion_job.h"
 #include "app/core/engine_factory.h"
 #include "app/core/field_text.h"
 #include "app/core/file_list_texts.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -42,6 +44,18 @@ constexpr ColumnSpec kColumns[] = {
 
 // Icons of the buttons, in the order Add, Remove, Up, Down, Edit Item, Convert.
 constexpr int kIconAdd = 145, kIconRemove = 142, kIconUp = 144, kIconDown = 143, kIconEditItem = 184;
+
+class CLeftElidingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideLeft;
+    }
+};
 
 CFileListPage::SettingsEditor& Editor()
 {
@@ -167,12 +181,24 @@ void CFileListPage::InitOnFirstShow()
         m_list->headerItem()->setTextAlignment(i, kColumns[i].alignment | Qt::AlignVCenter);
         m_list->setColumnWidth(i, kColumns[i].width);
     }
-    // "Restricted" stays readable in the font the page really has.
-    const int restricted = m_list->fontMetrics().horizontalAdvance(QString::fromLatin1(kRestrictedText)) + 12;
-    m_list->setColumnWidth(kColPages, std::max(kColumns[kColPages].width, restricted));
-    // A path keeps its file name in sight when the column is too narrow.
-    m_list->setTextElideMode(Qt::ElideMiddle);
+    // "Restricted" and the states stay readable in the font the page really
+    // has; the path column takes the width that is left.
+    const QFontMetrics metrics = m_list->fontMetrics();
+    const auto fit = [&](int column, std::initializer_list<const char*> texts) {
+        int width = kColumns[column].width;
+        for (const char* text : texts)
+            width = std::max(width, metrics.horizontalAdvance(QString::fromLatin1(text)) + 12);
+        m_list->setColumnWidth(column, width);
+    };
+    fit(kColPages, {kRestrictedText});
+    fit(kColStatus, {JobStateText(JOB_COMPLETED), JobStateText(JOB_PATH_TOO_LONG), JobStateText(JOB_ABORTED),
+                     JobStateText(JOB_FAILED)});
     m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(kColFile, QHeaderView::Stretch);
+    // A preview too long for its cell keeps both of its names' ends; a path
+    // keeps its end, the file's name.
+    m_list->setTextElideMode(Qt::ElideMiddle);
+    m_list->setItemDelegateForColumn(kColFile, new CLeftElidingDelegate(m_list));
     SetupButtons();
     LoadOutputSettings();
 }

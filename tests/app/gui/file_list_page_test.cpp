@@ -54,6 +54,28 @@ TEST_F(FileListPageTest, AddsPdfsWithTheirTextsAndSkipsWhatDoesNotOpen)
     EXPECT_EQ(page->Items().size(), 4u);
 }
 
+TEST_F(FileListPageTest, ColumnsHoldTheirLongestTextsAndThePathsTakeTheRest)
+{
+    ShowPage();
+    AddAndWait({Fixture("text.pdf"), Fixture("enc-user-rc4.pdf")});
+    QTest::qWait(10);
+    CProgressListCtrl* list = page->List();
+    const QFontMetrics metrics = list->fontMetrics();
+    const struct {
+        int column;
+        const char* text;
+    } longest[] = {{1, "Restricted"}, {4, "Completed"}, {4, "Path too long"}, {4, "Aborted"}, {4, "Failed"}};
+    for (const auto& cell : longest)
+        EXPECT_GT(list->columnWidth(cell.column), metrics.horizontalAdvance(QString::fromLatin1(cell.text))) << cell.text;
+    EXPECT_GE(list->columnWidth(2), 80);
+    EXPECT_GE(list->columnWidth(3), 150);
+    int total = 0;
+    for (int column = 0; column < 5; ++column)
+        total += list->columnWidth(column);
+    EXPECT_EQ(total, list->viewport()->width());
+    EXPECT_GE(list->columnWidth(0), 60);
+}
+
 TEST_F(FileListPageTest, AddFolderTakesItsPdfsByNameBeforeThoseOfSubfolders)
 {
     ShowPage();
