@@ -8,9 +8,11 @@
 #include "tests/support/run_program.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <ctime>
 #include <gtest/gtest.h>
@@ -173,6 +175,60 @@ TEST_F(FileListRunTest, ConvertAsksFirstForRowsAndWhetherToContinue)
     EXPECT_EQ(Column(4), QStringList({"-", "-", "-", "-"}));
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(Column(4), QStringList({"Completed", "Completed", "Completed", "Completed"}));
+}
+
+TEST_F(FileListRunTest, AskAlwaysAsksOnTheGuiThreadWhileTheWorkerWaits)
+{
+    WriteSettings(folder + "out/");
+    CSettingsFile(theApp.m_szSettingsPath).WriteInt("exists", 0);
+    ShowPage();
+    AddAndWait({Fixture("text.pdf")});
+    ConvertAndWait();
+    ASSERT_TRUE(platform::IsRegularFile(out + "text0001.tif"));
+
+    // The next two runs find text0001.tif: the first answer names another
+    // file, the second cancels and the job falls back to a new name.
+    struct Seen {
+        bool onGuiThread = false;
+        QString title, selected, filter;
+    };
+    std::vector<Seen> seen;
+    const auto answerWith = [&](const QString& chosen) {
+        auto* timer = new QTimer(page.get());
+        QObject::connect(timer, &QTimer::timeout, [&seen, timer, chosen] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            const QStringList selected = dialog->selectedFiles();
+            seen.push_back({QThread::currentThread() == qApp->thread(), dialog->windowTitle(),
+                            selected.isEmpty() ? QString() : selected.front(), dialog->selectedNameFilter()});
+            if (chosen.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(chosen);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        });
+        timer->start(20);
+    };
+    answerWith(QString::fromStdString(folder + "chosen.png"));
+    ConvertAndWait();
+    answerWith(QString());
+    ConvertAndWait();
+
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+        EXPECT_TRUE(s.onGuiThread);
+        EXPECT_EQ(s.title, "Tessaline");
+        EXPECT_EQ(s.selected, QString::fromStdString(out + "text0001.tif"));
+        EXPECT_EQ(s.filter, "TIFF File(*.tif)");
+    }
+    // The chosen name counts; its folder and its extension do not.
+    EXPECT_TRUE(platform::IsRegularFile(out + "chosen.tif"));
+    EXPECT_TRUE(platform::IsRegularFile(out + "text0001(NEW001).tif"));
+    EXPECT_EQ(Column(4), QStringList({"Completed"}));
 }
 
 TEST_F(FileListRunTest, ProgressShowsWhileALongFileRunsAndStopAbortsIt)
