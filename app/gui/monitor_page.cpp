@@ -45,6 +45,23 @@ QString DefaultFolderChooser(QWidget* parent, const QString& title)
     return QFileDialog::getExistingDirectory(parent, title, QString(), QFileDialog::ShowDirsOnly);
 }
 
+// The status line: a path too long for it loses its middle, so that the
+// file's name stays in view.
+class StatusLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(area, static_cast<int>(alignment()),
+                         fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
+    }
+};
+
 }  // namespace
 
 // Hands the worker's status texts to the page on the GUI thread.
@@ -74,6 +91,8 @@ CMonitorPage::CMonitorPage(QWidget* parent) : QWidget(parent)
             edit->setReadOnly(true);
             return edit;
         }
+        if (c.id == kStatus)
+            return new StatusLabel(page);
         if (c.id == kSeconds) {
             auto* edit = new QLineEdit(page);
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
