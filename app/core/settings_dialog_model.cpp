@@ -264,7 +264,9 @@ void CSettingsDialogModel::OnCompressionOther() { EnableTiffSlider(false); }
 
 void CSettingsDialogModel::OnMultiPage()
 {
-    if (m_values.multiPage) {
+    // The box is shown for TIFF only; a check left over from TIFF must not
+    // hold Rename for another type.
+    if (m_values.multiPage && EffectiveType() == kTypeIndexTif) {
         m_values.rename = false;
         OnRename();
         Enable(kRename, false);

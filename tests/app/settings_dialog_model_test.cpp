@@ -260,6 +260,17 @@ TEST_F(SettingsDialogModelTest, MultiplePageTakesRenameAway)
     auto both = Open(o);
     EXPECT_FALSE(both->values().rename);
     EXPECT_FALSE(both->IsEnabled(kRename));
+
+    // Another type hides the box, and a check left in the record takes nothing.
+    o = Defaults(kOutputTypeAny);
+    o.type = TypeListIndex(PCFMT_BMP);
+    o.rename = 1;
+    o.multpage = 1;
+    auto bmp = Open(o, kOutputTypeAny);
+    EXPECT_FALSE(bmp->IsVisible(kMultiPage));
+    EXPECT_TRUE(bmp->values().rename);
+    EXPECT_TRUE(bmp->IsEnabled(kRename));
+    EXPECT_TRUE(bmp->IsEnabled(kPattern));
 }
 
 TEST_F(SettingsDialogModelTest, PaperSizesAndCustomSize)
