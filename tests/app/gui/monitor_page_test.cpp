@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -41,7 +42,12 @@ public:
 
 // A short real pause, so that a run in interval mode keeps going briefly.
 struct ShortSleeper : ISleeper {
-    void Sleep(int) override { QThread::msleep(5); }
+    std::atomic<int> pauses{0};
+    void Sleep(int) override
+    {
+        ++pauses;
+        QThread::msleep(5);
+    }
 };
 
 // Leaves its calls behind when it goes.
@@ -248,6 +254,23 @@ TEST_F(MonitorPageTest, StopEndsAnIntervalRunWithoutTheAction)
     EXPECT_EQ(Status(*page), "");
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(IsDir(in + "_converted"));
+}
+
+TEST_F(MonitorPageTest, AnEmptySecondsEditRunsPassAfterPassWithoutPause)
+{
+    WriteFolders(in, out);
+    Settings().WriteInt("runsec", 1);
+    Settings().WriteText("second", "");
+    auto page = MakePage();
+    page->show();
+    Click(*page, CMonitorPage::kStart);
+    // Each pass makes the processed-source folders again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsDir(in + "_failed"); }, 5000));
+    rmdir((in + "_failed").c_str());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsDir(in + "_failed"); }, 5000));
+    Click(*page, CMonitorPage::kStart);
+    ASSERT_TRUE(WaitIdle(*page));
+    EXPECT_EQ(sleeper.pauses, 0);
 }
 
 TEST_F(MonitorPageTest, AutorunStartsOnTheFirstShowWithTheStoredDefaults)
