@@ -7,57 +7,104 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
-
-char g_szEngineFolder[1024] = "";
-void* g_hExternalEngine = nullptr;
-ExternalConvertEntry* g_pfnExternalConvert = nullptr;
 
 namespace {
 
 constexpr char kLibraryName[] = "libquillmar5.so";
 constexpr char kEntryName[] = "quillmar5";
 
-std::string g_testFolder;
+// Conversions hold the lock shared while they run the entry; load and free hold it alone.
+struct ExternalLibrary {
+    std::shared_mutex lock;
+    std::string folder;
+    void* handle = nullptr;
+    ExternalConvertEntry* entry = nullptr;
+    std::string testFolder;
+};
+
+ExternalLibrary& Library()
+{
+    static ExternalLibrary library;
+    return library;
+}
 
 }  // namespace
 
+std::string ExternalEngineFolder()
+{
+    ExternalLibrary& library = Library();
+    const std::shared_lock<std::shared_mutex> guard(library.lock);
+    return library.folder;
+}
+
+bool ExternalEngineLoaded()
+{
+    ExternalLibrary& library = Library();
+    const std::shared_lock<std::shared_mutex> guard(library.lock);
+    return library.handle != nullptr;
+}
+
+bool ExternalEntryFound()
+{
+    ExternalLibrary& library = Library();
+    const std::shared_lock<std::shared_mutex> guard(library.lock);
+    return library.entry != nullptr;
+}
+
+bool RunExternalEntry(int argc, char** argv)
+{
+    ExternalLibrary& library = Library();
+    const std::shared_lock<std::shared_mutex> guard(library.lock);
+    if (!library.entry)
+        return false;
+    library.entry(argc, argv);
+    return true;
+}
+
 void SetExternalEngineFolderForTesting(const char* folder)
 {
-    g_testFolder = folder ? folder : "";
+    ExternalLibrary& library = Library();
+    const std::unique_lock<std::shared_mutex> guard(library.lock);
+    library.testFolder = folder ? folder : "";
 }
 
 extern "C" {
 
 int PdfConv_LoadExternalEngine(void)
 {
-    const std::string folder = g_testFolder.empty() ? GetEngineFolder() : g_testFolder;
-    std::snprintf(g_szEngineFolder, sizeof g_szEngineFolder, "%s", folder.c_str());
-    char path[1024];
-    const int length = std::snprintf(path, sizeof path, "%s%s", g_szEngineFolder, kLibraryName);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof path)
+    ExternalLibrary& library = Library();
+    const std::unique_lock<std::shared_mutex> guard(library.lock);
+    // A second load leaves the loaded library and its folder as they are.
+    if (library.handle)
         return 0;
-    if (g_hExternalEngine)
+    const std::string folder = library.testFolder.empty() ? GetEngineFolder() : library.testFolder;
+    library.folder = folder;
+    const std::string path = folder + kLibraryName;
+    if (path.size() >= 1024)
         return 0;
-    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         dlerror();  // the message is not wanted; clear it
         return 0;
     }
-    g_hExternalEngine = handle;
-    g_pfnExternalConvert = reinterpret_cast<ExternalConvertEntry*>(dlsym(handle, kEntryName));
+    library.handle = handle;
+    library.entry = reinterpret_cast<ExternalConvertEntry*>(dlsym(handle, kEntryName));
     dlerror();
     return 1;
 }
 
 void PdfConv_FreeExternalEngine(void)
 {
-    if (!g_hExternalEngine)
+    ExternalLibrary& library = Library();
+    const std::unique_lock<std::shared_mutex> guard(library.lock);
+    if (!library.handle)
         return;
-    dlclose(g_hExternalEngine);
-    g_hExternalEngine = nullptr;
-    g_pfnExternalConvert = nullptr;
+    dlclose(library.handle);
+    library.handle = nullptr;
+    library.entry = nullptr;
 }
 
 }  // extern "C"

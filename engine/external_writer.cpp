@@ -39,7 +39,7 @@ private:
 bool CImageWriter::WriteViaExternalEngine(const char* path, const WriterSettings& s)
 {
     // Without the library nothing can be written, and the page is reported as not written.
-    if (!g_pfnExternalConvert || !path || !*path)
+    if (!ExternalEntryFound() || !path || !*path)
         return false;
 
     std::string tempPath;
@@ -83,8 +83,7 @@ bool CImageWriter::WriteViaExternalEngine(const char* path, const WriterSettings
     // Only what the library writes now may count as the page: an older file of the same name
     // would otherwise pass for it (every other writer replaces it too).
     ::unlink(path);
-    g_pfnExternalConvert(static_cast<int>(args.size()), argv.data());
-    if (IsNonEmptyFile(path))
+    if (RunExternalEntry(static_cast<int>(args.size()), argv.data()) && IsNonEmptyFile(path))
         return true;
     ::unlink(path);  // an empty file left by a failed library
     return false;

@@ -77,6 +77,7 @@ void InitEngineLiterals()
 
 GlobalParams* CPdfDocument::SharedSettings()
 {
+    const std::lock_guard<std::mutex> lock(globalParamsMutex);
     return globalParams.get();
 }
 

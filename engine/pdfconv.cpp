@@ -7,11 +7,26 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 
 namespace {
 
-using SessionTable = std::map<int, std::unique_ptr<CConversionSession>>;
+// A session and the lock that keeps calls on its handle one at a time. The table holds it
+// shared, so a call that found it keeps it alive while another thread closes the handle.
+struct SessionEntry {
+    std::mutex lock;
+    CConversionSession session;
+};
+using EntryPtr = std::shared_ptr<SessionEntry>;
+
+// The session table and the handle counter, one lock over both.
+struct SessionTable {
+    std::mutex lock;
+    std::map<int, EntryPtr> entries;
+    // Handles count up and are not reused until the counter wraps, so a closed handle stays invalid.
+    int nextHandle = 1;
+};
 
 SessionTable& Sessions()
 {
@@ -19,18 +34,52 @@ SessionTable& Sessions()
     return table;
 }
 
-// Handles count up and are not reused until the counter wraps, so a closed handle stays invalid.
-int g_nextHandle = 1;
-
-int AddSession(std::unique_ptr<CConversionSession> session)
+int AddSession(EntryPtr entry)
 {
     SessionTable& table = Sessions();
-    while (table.count(g_nextHandle))
-        g_nextHandle = g_nextHandle == INT_MAX ? 1 : g_nextHandle + 1;
-    const int handle = g_nextHandle;
-    g_nextHandle = g_nextHandle == INT_MAX ? 1 : g_nextHandle + 1;
-    table.emplace(handle, std::move(session));
+    const std::lock_guard<std::mutex> guard(table.lock);
+    auto advance = [](int handle) { return handle == INT_MAX ? 1 : handle + 1; };
+    while (table.entries.count(table.nextHandle))
+        table.nextHandle = advance(table.nextHandle);
+    const int handle = table.nextHandle;
+    table.nextHandle = advance(table.nextHandle);
+    table.entries.emplace(handle, std::move(entry));
     return handle;
+}
+
+EntryPtr FindEntry(int handle)
+{
+    if (handle <= 0)
+        return nullptr;
+    SessionTable& table = Sessions();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    const auto found = table.entries.find(handle);
+    return found == table.entries.end() ? nullptr : found->second;
+}
+
+EntryPtr TakeEntry(int handle)
+{
+    if (handle <= 0)
+        return nullptr;
+    SessionTable& table = Sessions();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    const auto found = table.entries.find(handle);
+    if (found == table.entries.end())
+        return nullptr;
+    EntryPtr entry = std::move(found->second);
+    table.entries.erase(found);
+    return entry;
+}
+
+// Runs body on the handle's session while holding its lock; PCERR_BAD_HANDLE without one.
+template <class Body>
+int WithSession(int handle, Body&& body)
+{
+    const EntryPtr entry = FindEntry(handle);
+    if (!entry)
+        return PCERR_BAD_HANDLE;
+    const std::lock_guard<std::mutex> guard(entry->lock);
+    return body(entry->session);
 }
 
 // Runs body and turns any exception into the call's failure code.
@@ -62,17 +111,61 @@ int SaturatedInt(intptr_t value)
     return static_cast<int>(value);
 }
 
+// One option onto a session: PC_OK, or PCERR_BAD_OPTION for an unknown option or a refused text.
+int ApplyOption(CConversionSession& session, int option, const char* text, intptr_t value)
+{
+    CConversionSession* s = &session;
+    const int v = SaturatedInt(value);
+    switch (option) {
+    case PCOPT_OUTPUT_FOLDER:
+    case PCOPT_BASE_NAME:
+        if (!(option == PCOPT_OUTPUT_FOLDER ? s->SetOutputFolder(text) : s->SetBaseName(text)))
+            return static_cast<int>(PCERR_BAD_OPTION);
+        break;
+    case PCOPT_ZOOM: s->SetZoom(v); break;
+    case PCOPT_FORMAT: s->SetFormat(v); break;
+    case PCOPT_BIT_DEPTH: s->SetBitDepth(v); break;
+    case PCOPT_DPI_X: s->SetDpiX(v); break;
+    case PCOPT_DPI_Y: s->SetDpiY(v); break;
+    case PCOPT_QUALITY: s->SetQuality(v); break;
+    case PCOPT_COMPRESSION: s->SetCompression(v); break;
+    case PCOPT_MULTIPAGE: s->SetMultipage(v); break;
+    case PCOPT_GRAYSCALE: s->SetGrayscale(v); break;
+    case PCOPT_WIDTH: s->SetOutputWidth(v); break;
+    case PCOPT_HEIGHT: s->SetOutputHeight(v); break;
+    case PCOPT_ROTATION: s->SetRotation(v); break;
+    case PCOPT_DRAW_TEXT: s->SetDrawText(v); break;
+    case PCOPT_SEPARATION_PLATE: s->SetSeparationPlate(v); break;
+    case PCOPT_CANCEL_NOTIFY:
+        s->SetCancelNotifyCallback(reinterpret_cast<CancelNotifyCallback>(value));
+        break;
+    case PCOPT_CANCEL_QUERY:
+        s->SetCancelQueryCallback(reinterpret_cast<CancelQueryCallback>(value));
+        break;
+    case PCOPT_BACKGROUND_COLOUR:
+    case PCOPT_RESERVED_40:
+    case PCOPT_RESERVED_93:
+        break;
+    default:
+        return static_cast<int>(PCERR_BAD_OPTION);
+    }
+    return PC_OK;
+}
+
 }  // namespace
 
 CConversionSession* FindSession(int handle)
 {
-    if (handle <= 0)
-        return nullptr;
-    const auto found = Sessions().find(handle);
-    return found == Sessions().end() ? nullptr : found->second.get();
+    const EntryPtr entry = FindEntry(handle);
+    return entry ? &entry->session : nullptr;
 }
 
-int OpenSessionCount() { return static_cast<int>(Sessions().size()); }
+int OpenSessionCount()
+{
+    SessionTable& table = Sessions();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    return static_cast<int>(table.entries.size());
+}
 
 extern "C" {
 
@@ -81,11 +174,11 @@ int PdfConv_Open(const char* pdfPath, const char* ownerPassword, const char* use
     return Guarded(PCERR_OPEN_FAILED, [&] {
         const PasswordCopy owner(ownerPassword);
         const PasswordCopy user(userPassword);
-        auto session = std::make_unique<CConversionSession>();
-        const int result = session->Open(pdfPath, owner.text, user.text);
+        auto entry = std::make_shared<SessionEntry>();
+        const int result = entry->session.Open(pdfPath, owner.text, user.text);
         if (result != PC_OK)
             return result;
-        return AddSession(std::move(session));
+        return AddSession(std::move(entry));
     });
 }
 
@@ -93,61 +186,24 @@ int PdfConv_SetOption(int handle, int option, const char* text, intptr_t value, 
 {
     (void)extra;
     return Guarded(PCERR_BAD_OPTION, [&] {
-        CConversionSession* s = FindSession(handle);
-        if (!s)
-            return static_cast<int>(PCERR_BAD_HANDLE);
-        const int v = SaturatedInt(value);
-        switch (option) {
-        case PCOPT_OUTPUT_FOLDER:
-        case PCOPT_BASE_NAME:
-            if (!(option == PCOPT_OUTPUT_FOLDER ? s->SetOutputFolder(text) : s->SetBaseName(text)))
-                return static_cast<int>(PCERR_BAD_OPTION);
-            break;
-        case PCOPT_ZOOM: s->SetZoom(v); break;
-        case PCOPT_FORMAT: s->SetFormat(v); break;
-        case PCOPT_BIT_DEPTH: s->SetBitDepth(v); break;
-        case PCOPT_DPI_X: s->SetDpiX(v); break;
-        case PCOPT_DPI_Y: s->SetDpiY(v); break;
-        case PCOPT_QUALITY: s->SetQuality(v); break;
-        case PCOPT_COMPRESSION: s->SetCompression(v); break;
-        case PCOPT_MULTIPAGE: s->SetMultipage(v); break;
-        case PCOPT_GRAYSCALE: s->SetGrayscale(v); break;
-        case PCOPT_WIDTH: s->SetOutputWidth(v); break;
-        case PCOPT_HEIGHT: s->SetOutputHeight(v); break;
-        case PCOPT_ROTATION: s->SetRotation(v); break;
-        case PCOPT_DRAW_TEXT: s->SetDrawText(v); break;
-        case PCOPT_SEPARATION_PLATE: s->SetSeparationPlate(v); break;
-        case PCOPT_CANCEL_NOTIFY:
-            s->SetCancelNotifyCallback(reinterpret_cast<CancelNotifyCallback>(value));
-            break;
-        case PCOPT_CANCEL_QUERY:
-            s->SetCancelQueryCallback(reinterpret_cast<CancelQueryCallback>(value));
-            break;
-        case PCOPT_BACKGROUND_COLOUR:
-        case PCOPT_RESERVED_40:
-        case PCOPT_RESERVED_93:
-            break;
-        default:
-            return static_cast<int>(PCERR_BAD_OPTION);
-        }
-        return static_cast<int>(PC_OK);
+        return WithSession(handle, [&](CConversionSession& s) { return ApplyOption(s, option, text, value); });
     });
 }
 
 int PdfConv_SetColourShift(int handle, int red, int green, int blue)
 {
-    CConversionSession* s = FindSession(handle);
-    if (!s)
-        return PCERR_BAD_HANDLE;
-    s->SetColourShift(red, green, blue);
-    return PC_OK;
+    return Guarded(PCERR_BAD_HANDLE, [&] {
+        return WithSession(handle, [&](CConversionSession& s) {
+            s.SetColourShift(red, green, blue);
+            return static_cast<int>(PC_OK);
+        });
+    });
 }
 
 int PdfConv_PageCount(int handle)
 {
     return Guarded(0, [&] {
-        CConversionSession* s = FindSession(handle);
-        return s ? s->GetPageCount() : static_cast<int>(PCERR_BAD_HANDLE);
+        return WithSession(handle, [](CConversionSession& s) { return s.GetPageCount(); });
     });
 }
 
@@ -155,28 +211,27 @@ int PdfConv_ConvertPage(int handle, int page)
 {
     // Running out of memory anywhere in a page is a page that could not be rendered.
     return Guarded(PCERR_BAD_PAGE, [&] {
-        CConversionSession* s = FindSession(handle);
-        return s ? s->ConvertPage(page) : static_cast<int>(PCERR_BAD_HANDLE);
+        return WithSession(handle, [&](CConversionSession& s) { return s.ConvertPage(page); });
     });
 }
 
 int PdfConv_ConvertPageTo(int handle, int page, const char* fileName)
 {
     return Guarded(PCERR_BAD_PAGE, [&] {
-        CConversionSession* s = FindSession(handle);
-        return s ? s->ConvertPageTo(page, fileName) : static_cast<int>(PCERR_BAD_HANDLE);
+        return WithSession(handle,
+                           [&](CConversionSession& s) { return s.ConvertPageTo(page, fileName); });
     });
 }
 
 int PdfConv_Close(int handle)
 {
     return Guarded(PC_OK, [&] {
-        const auto found = Sessions().find(handle);
-        if (handle <= 0 || found == Sessions().end())
+        const EntryPtr entry = TakeEntry(handle);
+        if (!entry)
             return static_cast<int>(PCERR_BAD_HANDLE);
-        std::unique_ptr<CConversionSession> session = std::move(found->second);
-        Sessions().erase(found);
-        session->CloseDocument();
+        // A call still running on the handle ends first.
+        const std::lock_guard<std::mutex> guard(entry->lock);
+        entry->session.CloseDocument();
         return static_cast<int>(PC_OK);
     });
 }

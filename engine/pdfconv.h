@@ -1,6 +1,7 @@
 /* Tessaline conversion engine: the flat C interface and its code sets.
  * Every call but PdfConv_FreeExternalEngine returns an int; no exception
- * crosses this interface. Engine calls must come from one thread at a time. */
+ * crosses this interface. Different handles may be used on different threads at
+ * once; calls on one handle wait for each other. */
 #ifndef TESSALINE_PDFCONV_H
 #define TESSALINE_PDFCONV_H
 

@@ -13,11 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" char** environ;
@@ -27,6 +31,12 @@ extern "C" __attribute__((visibility("default"))) int quillmar5(int argc, char**
 namespace {
 
 constexpr char kHelperName[] = "quillmar5-convert";
+
+#ifndef QUILLMAR5_HELPER_SECONDS
+#define QUILLMAR5_HELPER_SECONDS 120
+#endif
+// A hung image library costs its page, not the whole run.
+constexpr int kHelperSeconds = QUILLMAR5_HELPER_SECONDS;
 
 // The helper lies in the folder this library was loaded from.
 std::string HelperPath()
@@ -85,8 +95,34 @@ private:
     std::string m_path;
 };
 
+// Waits for the child until it ends or the time limit passes, then kills it. Its wait status,
+// or nothing when it was killed for time.
+std::optional<int> AwaitChild(pid_t pid)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kHelperSeconds);
+    std::chrono::milliseconds pause(1);
+    while (true) {
+        int status = 0;
+        const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+        if (waited == pid)
+            return status;
+        if (waited < 0 && errno != EINTR)
+            return std::nullopt;
+        if (Clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return std::nullopt;
+}
+
 // Runs the helper with the arguments as they are (no shell) and returns its exit status, or -1
-// when it could not be started or did not end normally.
+// when it could not be started, did not end normally or ran out of time.
 int RunHelper(const std::string& helper, int argc, char** argv)
 {
     const HelperTempFolder temp;
@@ -133,14 +169,10 @@ int RunHelper(const std::string& helper, int argc, char** argv)
     if (spawned != 0)
         return -1;
 
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = ::waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited != pid || !WIFEXITED(status))
+    const std::optional<int> status = AwaitChild(pid);
+    if (!status || !WIFEXITED(*status))
         return -1;
-    return WEXITSTATUS(status);
+    return WEXITSTATUS(*status);
 }
 
 }  // namespace
@@ -159,5 +191,10 @@ extern "C" int quillmar5(int argc, char** argv)
     if (helper.empty())
         return 1;
     const int status = RunHelper(helper, argc, argv);
-    return status == 0 && IsNonEmptyFile(argv[argc - 1]) ? 0 : 1;
+    if (status == 0 && IsNonEmptyFile(argv[argc - 1]))
+        return 0;
+    // A helper stopped half-way may have left part of the file.
+    if (status < 0)
+        ::unlink(argv[argc - 1]);
+    return 1;
 }

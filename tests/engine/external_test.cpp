@@ -22,6 +22,7 @@ using session_test::TempFolder;
 
 const std::string kRecorder = std::string(TEST_ENGINES_DIR) + "/recorder/";
 const std::string kNoEntry = std::string(TEST_ENGINES_DIR) + "/noentry/";
+const std::string kHung = std::string(TEST_ENGINES_DIR) + "/hung/";
 
 struct PageOptions {
     int format = PCFMT_PS;
@@ -158,9 +159,9 @@ TEST_F(ExternalEngine, TemporaryTiffIsOneG4OrLzwPageWhateverWasChosen)
         uint16_t expectedBits;
     };
     const Case cases[] = {
-        {1, 19999, false, COMPRESSION_CCITTFAX4, 1}, {1, 2, true, COMPRESSION_CCITTFAX4, 1},
-        {4, 3, false, COMPRESSION_LZW, 4},           {8, 2, true, COMPRESSION_LZW, 8},
-        {24, 19999, false, COMPRESSION_LZW, 8},      {24, 0, true, COMPRESSION_LZW, 8},
+        {1, PCCOMP_AUTO, false, COMPRESSION_CCITTFAX4, 1}, {1, PCCOMP_JPEG, true, COMPRESSION_CCITTFAX4, 1},
+        {4, PCCOMP_PACKBITS, false, COMPRESSION_LZW, 4},   {8, PCCOMP_JPEG, true, COMPRESSION_LZW, 8},
+        {24, PCCOMP_AUTO, false, COMPRESSION_LZW, 8},      {24, PCCOMP_NONE, true, COMPRESSION_LZW, 8},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -192,8 +193,8 @@ TEST_F(ExternalEngine, TemporaryTiffIsOneG4OrLzwPageWhateverWasChosen)
 TEST_F(ExternalEngine, NoLibraryLoadsNothingAndPagesFail)
 {
     EXPECT_EQ(Load(Out("")), 0);  // a folder without the library
-    EXPECT_EQ(g_hExternalEngine, nullptr);
-    EXPECT_EQ(g_pfnExternalConvert, nullptr);
+    EXPECT_FALSE(ExternalEngineLoaded());
+    EXPECT_FALSE(ExternalEntryFound());
     EXPECT_EQ(Convert({.format = PCFMT_PS}, "page.ps"), PCERR_WRITE_FAILED);
     EXPECT_FALSE(std::filesystem::exists(Out("page.ps")));
     EXPECT_EQ(TempListing(), "");
@@ -202,9 +203,9 @@ TEST_F(ExternalEngine, NoLibraryLoadsNothingAndPagesFail)
 TEST_F(ExternalEngine, LibraryWithoutTheEntryLoadsAndWritesNothing)
 {
     EXPECT_EQ(Load(kNoEntry), 1);
-    EXPECT_NE(g_hExternalEngine, nullptr);
-    EXPECT_EQ(g_pfnExternalConvert, nullptr);
-    EXPECT_EQ(std::string(g_szEngineFolder), kNoEntry);
+    EXPECT_TRUE(ExternalEngineLoaded());
+    EXPECT_FALSE(ExternalEntryFound());
+    EXPECT_EQ(ExternalEngineFolder(), kNoEntry);
     EXPECT_EQ(Convert({.format = PCFMT_MNG}, "page.mng"), PCERR_WRITE_FAILED);
     EXPECT_FALSE(std::filesystem::exists(Out("page.mng")));
     EXPECT_EQ(TempListing(), "");
@@ -213,17 +214,29 @@ TEST_F(ExternalEngine, LibraryWithoutTheEntryLoadsAndWritesNothing)
 TEST_F(ExternalEngine, SecondLoadChangesNothingAndFreeingTwiceIsHarmless)
 {
     ASSERT_EQ(Load(kRecorder), 1);
-    void* const first = g_hExternalEngine;
-    EXPECT_EQ(Load(kRecorder), 0);
-    EXPECT_EQ(g_hExternalEngine, first);
+    // A second load, even from another folder, keeps the library and the folder it came from.
+    EXPECT_EQ(Load(kNoEntry), 0);
+    EXPECT_EQ(ExternalEngineFolder(), kRecorder);
+    EXPECT_TRUE(ExternalEntryFound());
     PdfConv_FreeExternalEngine();
-    EXPECT_EQ(g_hExternalEngine, nullptr);
-    EXPECT_EQ(g_pfnExternalConvert, nullptr);
+    EXPECT_FALSE(ExternalEngineLoaded());
+    EXPECT_FALSE(ExternalEntryFound());
     PdfConv_FreeExternalEngine();
     EXPECT_EQ(Load(kRecorder), 1);
-    EXPECT_NE(g_pfnExternalConvert, nullptr);
+    EXPECT_TRUE(ExternalEntryFound());
     EXPECT_EQ(Convert({.format = PCFMT_SGI}, "page.sgi"), PC_OK);
     EXPECT_EQ(ReadLines(Out("page.sgi")).front(), "quillmar.dll");
+}
+
+// The library's helper never ends: it is killed at the library's time limit (one second in this
+// build), the page fails and nothing of it stays behind.
+TEST_F(ExternalEngine, AHungHelperIsKilledAndItsPageFails)
+{
+    ASSERT_EQ(Load(kHung), 1);
+    ASSERT_TRUE(ExternalEntryFound());
+    EXPECT_EQ(Convert({.format = PCFMT_PS}, "page.ps"), PCERR_WRITE_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(Out("page.ps")));
+    EXPECT_EQ(TempListing(), "");
 }
 
 TEST_F(ExternalEngine, PageFailsUnlessTheLibraryLeavesANonEmptyFile)
