@@ -88,6 +88,128 @@ TEST(Pdfconv, HelpAndUsageErrors)
     }
 }
 
+// Every failure is also told on stderr in words, with the file; stdout keeps its code lines.
+TEST(Pdfconv, FailuresInWordsOnStderr)
+{
+    TempFolder tmp;
+    std::ofstream(tmp.Path("file")) << "a regular file";
+    const std::string missing = Fixture("missing.pdf");
+    const std::string five = Fixture("five.pdf");
+    const std::string two = Fixture("two.pdf");
+    const std::string locked = Fixture("enc-user-rc4.pdf");
+    const std::string usage = "Try 'pdfconv --help'.\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        std::string err;
+        int exit;
+    };
+    const Case cases[] = {
+        {{missing}, "open: -2\n", "pdfconv: " + missing + ": no such file\n", 2},
+        {{tmp.Path()}, "open: -2\n", "pdfconv: " + tmp.Path() + ": is a folder\n", 2},
+        {{Fixture("notpdf.pdf")}, "open: -3\n",
+         "pdfconv: " + Fixture("notpdf.pdf") + ": not a PDF or damaged\n", 2},
+        {{Fixture("damaged.pdf")}, "open: -3\n",
+         "pdfconv: " + Fixture("damaged.pdf") + ": not a PDF or damaged\n", 2},
+        {{locked}, "open: -4\n", "pdfconv: " + locked + ": needs a password (see --password)\n", 2},
+        {{"--password=wrong", locked}, "open: -4\n", "pdfconv: " + locked + ": the password is wrong\n", 2},
+        {{"--out", tmp.Path("pages"), "--pages", "6,0", five}, "page 6: -5\npage 0: -5\n",
+         "pdfconv: " + five + ": page 6 out of range (the document has 5 pages)\n"
+         "pdfconv: " + five + ": page 0 out of range (the document has 5 pages)\n", 1},
+        {{"--out", tmp.Path("pages"), "--size", "100000x100000", "--pages", "1", two}, "page 1: -5\n",
+         "pdfconv: " + two + ": page 1 too large to render or could not be rendered\n", 1},
+        {{"--out", tmp.Path("file/out"), "--dpi", "72", "--pages", "2", two}, "page 2: -7\n",
+         "pdfconv: " + two + ": could not write " + tmp.Path("file/out") +
+             "/two00002.tif: Not a directory\n", 1},
+        {{"--out", tmp.Path("pages"), "--format", "ps", "--pages", "1", two}, "page 1: -7\n",
+         "pdfconv: type ps needs the external library: add --external\n"
+         "pdfconv: " + two + ": could not write " + tmp.Path("pages") +
+             "/two00001.ps: the type needs the external library (--external)\n", 1},
+        // One name for several pages would keep only the last page.
+        {{"--out", tmp.Path("named"), "--name", "all.tif", two}, "",
+         "pdfconv: --name writes one file, but several pages were asked for: choose one page with "
+         "--pages, or write them into one TIFF with --multipage\n" + usage, 64},
+        {{"--out", tmp.Path("named"), "--name", "all.tif", "--pages", "1-2", two}, "",
+         "pdfconv: --name writes one file, but several pages were asked for: choose one page with "
+         "--pages, or write them into one TIFF with --multipage\n" + usage, 64},
+        {{"--bogus", two}, "", "pdfconv: unknown option: --bogus\n" + usage, 64},
+        {{"-x", two}, "", "pdfconv: unknown option: -x\n" + usage, 64},
+        {{"--gray=1", two}, "", "pdfconv: --gray takes no value\n" + usage, 64},
+        {{"--zoom=abc", two}, "", "pdfconv: bad value of --zoom: abc\n" + usage, 64},
+        {{two, "--dpi"}, "", "pdfconv: missing value of --dpi\n" + usage, 64},
+        {{two, five}, "", "pdfconv: more than one file: " + five + "\n" + usage, 64},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& a : c.args)
+            label += a + " ";
+        const ProgramResult r = Pdfconv(c.args);
+        EXPECT_EQ(r.out, c.out) << label;
+        EXPECT_EQ(r.err, c.err) << label;
+        EXPECT_EQ(r.status, c.exit) << label;
+    }
+    EXPECT_FALSE(fs::exists(tmp.Path("named")));
+}
+
+// GNU conventions: --opt=value, -h, --version, '--' before a file that starts with '-';
+// "tiff" and "jpeg" name their types; one name is fine for pages in one multi-page TIFF.
+TEST(Pdfconv, CommandLineConventions)
+{
+    TempFolder tmp;
+    fs::copy_file(Fixture("two.pdf"), tmp.Path("-two.pdf"));
+    // Run in tmp, where "-two.pdf" is the file's name as given.
+    const auto inTmp = [&](const std::string& args) {
+        return RunProgram({"sh", "-c", "cd \"$0\" && exec \"$1\" " + args, tmp.Path(), PDFCONV_BIN});
+    };
+    ProgramResult r = inTmp("--page-count -- -two.pdf");
+    EXPECT_EQ(r.out, "2\n");
+    EXPECT_EQ(r.status, 0);
+    r = inTmp("--page-count -two.pdf");
+    EXPECT_EQ(r.err, "pdfconv: unknown option: -t\nTry 'pdfconv --help'.\n");
+    EXPECT_EQ(r.status, 64);
+
+    r = Pdfconv({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("pdfconv (Tessaline) ", 0), 0u) << r.out;
+
+    r = Pdfconv({"--out=" + tmp.Path("out"), "--format=tiff", "--dpi=72", "--pages=2", Fixture("two.pdf")});
+    EXPECT_EQ(r.out, "page 2: 1\n");
+    r = Pdfconv({"--out=" + tmp.Path("out"), "--format", "JPEG", "--dpi=72", "--pages=1", Fixture("two.pdf")});
+    EXPECT_EQ(r.out, "page 1: 1\n");
+    r = Pdfconv({"--out=" + tmp.Path("out"), "--name", "book.tif", "--multipage", "--dpi=72",
+                 "--base", "book", Fixture("two.pdf")});
+    EXPECT_EQ(r.out, "page 1: 1\npage 2: 1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(tmp.Listing("out"), "book.tif two00001.jpg two00002.tif");
+    EXPECT_EQ(TiffInfo(tmp.Path("out/book.tif")).size(), 2u);
+}
+
+// --help lists the 52 output types by code and extension and marks the external library's.
+TEST(Pdfconv, HelpListsEveryOutputType)
+{
+    const ProgramResult r = Pdfconv({"-h"});
+    EXPECT_EQ(r.status, 0);
+    const std::regex entry(R"((\d+) (\w+) *(\*?))");
+    std::map<int, std::pair<std::string, bool>> types;
+    const std::string list = r.out.substr(r.out.find("Output types"));
+    for (std::sregex_iterator it(list.begin(), list.end(), entry), end; it != end; ++it)
+        types[std::stoi((*it)[1])] = {(*it)[2], (*it)[3] == "*"};
+    ASSERT_EQ(types.size(), 52u);
+    EXPECT_EQ(types.begin()->first, 1);
+    EXPECT_EQ(types.rbegin()->first, 52);
+    const std::map<int, std::pair<std::string, bool>> samples = {
+        {1, {"bmp", false}}, {6, {"tif", false}}, {10, {"wmf", false}}, {16, {"jbg", false}},
+        {17, {"mng", true}}, {18, {"ska", false}}, {19, {"dcx", true}}, {20, {"emf", false}},
+        {29, {"ps2", true}}, {52, {"avs", true}},
+    };
+    for (const auto& [code, want] : samples)
+        EXPECT_EQ(types[code], want) << code;
+    int external = 0;
+    for (const auto& [code, type] : types)
+        external += type.second ? 1 : 0;
+    EXPECT_EQ(external, 34);  // 17, 19 and 21..52
+}
+
 TEST(Pdfconv, OpenResultsAndPasswords)
 {
     struct Case {
