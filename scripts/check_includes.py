@@ -25,6 +25,7 @@ ALLOWED = {
     "app/": ["app/", "controls/", "platform/", "engine/pdfconv.h", "engine/format_code.h"],
     "tools/": ["tools/", "engine/"],
     "plugins/quillmar5/": ["plugins/quillmar5/", "platform/core/"],
+    "res/": ["res/", "platform/"],
 }
 # Folders whose files may not reach Qt.
 NO_QT = ("platform/core/", "imaging/", "engine/", "tools/", "plugins/")
