@@ -162,10 +162,10 @@ TEST(ImageWriterLoad, PageComesWithItsResolutionAndBadBlocksFailCleanly)
 
     // A page image shorter than its header says is refused, as is a missing one.
     CImageWriter shortWriter;
-    shortWriter.Configure(8, 6, 24, 0, 1, page.data(), static_cast<int64_t>(page.size()) - 10, 0, 0);
+    shortWriter.Configure(8, 6, 24, 0, PCFMT_BMP, page.data(), static_cast<int64_t>(page.size()) - 10, 0, 0);
     EXPECT_FALSE(shortWriter.LoadPage(image));
     CImageWriter noPage;
-    noPage.Configure(8, 6, 24, 0, 1, nullptr, 0, 0, 0);
+    noPage.Configure(8, 6, 24, 0, PCFMT_BMP, nullptr, 0, 0, 0);
     EXPECT_FALSE(noPage.LoadPage(image));
     EXPECT_EQ(noPage.Settings().dpiX, 120);
 }
@@ -329,7 +329,7 @@ TEST(ImageWriterSpill, VeryLargePageGoesThroughATemporaryBmp)
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         CImageWriter writer;
-        writer.Configure(side, side, 24, 0, 1, block.get(), size, 0, 0);
+        writer.Configure(side, side, 24, 0, PCFMT_BMP, block.get(), size, 0, 0);
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_EQ(writer.SpillFd(), -1);
@@ -338,7 +338,7 @@ TEST(ImageWriterSpill, VeryLargePageGoesThroughATemporaryBmp)
 
     {
         CImageWriter writer;
-        writer.Configure(side, side, 24, 0, 1, block.get(), size, 0, 0);
+        writer.Configure(side, side, 24, 0, PCFMT_BMP, block.get(), size, 0, 0);
         writer.SetDpiX(200);  // after the spill, as the session does
         // The spill has no name: a killed process leaves nothing in the temporary folder.
         EXPECT_TRUE(FilesIn(temp.Folder()).empty());
@@ -362,7 +362,7 @@ TEST(ImageWriterSpill, VeryLargePageGoesThroughATemporaryBmp)
     {
         // The destructor lets go of the file too.
         auto writer = std::make_unique<CImageWriter>();
-        writer->Configure(side, side, 24, 0, 1, block.get(), size, 0, 0);
+        writer->Configure(side, side, 24, 0, PCFMT_BMP, block.get(), size, 0, 0);
         const int fd = writer->SpillFd();
         ASSERT_GE(fd, 0);
         writer.reset();
@@ -371,7 +371,7 @@ TEST(ImageWriterSpill, VeryLargePageGoesThroughATemporaryBmp)
     // A page just under the limit stays in memory.
     {
         CImageWriter writer;
-        writer.Configure(9459, 9459, 24, 0, 1, block.get(), size, 0, 0);
+        writer.Configure(9459, 9459, 24, 0, PCFMT_BMP, block.get(), size, 0, 0);
         EXPECT_EQ(writer.SpillFd(), -1);
         EXPECT_TRUE(FilesIn(temp.Folder()).empty());
     }

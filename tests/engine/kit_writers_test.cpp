@@ -68,7 +68,7 @@ std::vector<uint8_t> PageRgb(int width = kWidth, int height = kHeight)
 struct Settings {
     int depth = 24;
     int grey = 0;
-    int compression = 19999;
+    int compression = PCCOMP_AUTO;
     int quality = 75;
     int dpiX = 150;
     int dpiY = 150;
@@ -310,7 +310,7 @@ TEST(KitWriters, GifCompressionCodesDecodeToTheSamePixels)
     readers::TempFolder folder;
     std::vector<uint8_t> reference;
     size_t sizes[3] = {};
-    const int codes[] = {19999, 0, 6};  // LZW, none, RLE
+    const int codes[] = {PCCOMP_AUTO, PCCOMP_NONE, PCCOMP_RLE};  // LZW, none, RLE
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("compression " + std::to_string(codes[i]));
         std::vector<uint8_t> page = SyntheticPage();

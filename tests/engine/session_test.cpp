@@ -292,7 +292,7 @@ TEST(SessionOptions, ClampsAndRules)
         {PCOPT_DPI_Y, 2400, &CConversionSession::DpiY, 1200},
         {PCOPT_DPI_Y, 150, &CConversionSession::DpiY, 150},
         {PCOPT_FORMAT, 0, &CConversionSession::Format, PCFMT_BMP},
-        {PCOPT_FORMAT, 52, &CConversionSession::Format, 52},
+        {PCOPT_FORMAT, PCFMT_LAST, &CConversionSession::Format, PCFMT_LAST},
         {PCOPT_FORMAT, 53, &CConversionSession::Format, PCFMT_BMP},
         {PCOPT_FORMAT, -1, &CConversionSession::Format, PCFMT_BMP},
         {PCOPT_FORMAT, PCFMT_PNG, &CConversionSession::Format, PCFMT_PNG},

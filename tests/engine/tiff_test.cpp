@@ -2,9 +2,9 @@
 // and checked with libtiff's own tools.
 #include "engine/image_writer.h"
 #include "tests/imaging/page_image_builder.h"
+#include "tests/imaging/tiff_reading.h"
 #include "tests/support/run_program.h"
 #include "tests/engine/session_support.h"
-#include "imaging/ximatif.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -26,6 +26,11 @@ namespace {
 using session_test::TempFolder;
 using testkit::MakePageImage;
 using testkit::Rgb;
+using tiff_reading::Near;
+using tiff_reading::OpenForReading;
+using tiff_reading::Raster;
+using tiff_reading::ExpectTiffinfoClean;
+using tiff_reading::TiffPtr;
 
 constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kRed{255, 0, 0};
 
@@ -50,7 +55,7 @@ Rgb TestPageColour(int x, int y)
 
 struct PageSettings {
     int depth = 24;
-    int compression = 19999;
+    int compression = PCCOMP_AUTO;
     int grey = 0;
     int multipage = 0;
     int plate = 0;
@@ -62,7 +67,7 @@ struct PageSettings {
 int WritePage(CImageWriter& writer, std::vector<uint8_t>& page, int width, int height,
               const std::string& path, const PageSettings& s)
 {
-    writer.Configure(width, height, s.depth, s.grey, 6, page.data(),
+    writer.Configure(width, height, s.depth, s.grey, PCFMT_TIF, page.data(),
                      static_cast<int64_t>(page.size()), s.multipage, s.plate);
     writer.SetCompression(s.compression);
     writer.SetQuality(s.quality);
@@ -80,15 +85,6 @@ int WriteTestPage(const std::string& path, const PageSettings& s)
     return WritePage(writer, page, kPageW, kPageH, path, s);
 }
 
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
-
-TiffPtr OpenForReading(const std::string& path)
-{
-    return TiffPtr(TIFFOpen(path.c_str(), "r"));
-}
 
 uint16_t Tag16(TIFF* t, uint32_t tag)
 {
@@ -103,52 +99,6 @@ bool HasTag(TIFF* t, uint32_t tag)
     return TIFFGetField(t, tag, &a, &b) == 1;
 }
 
-// The current directory as top-down RGBA pixels.
-struct Raster {
-    uint32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-
-    bool Read(TIFF* t)
-    {
-        TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
-        pixels.assign(static_cast<size_t>(width) * height, 0);
-        return TIFFReadRGBAImageOriented(t, width, height, pixels.data(), ORIENTATION_TOPLEFT, 0) == 1;
-    }
-    Rgb At(int x, int y) const
-    {
-        const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-        return {static_cast<uint8_t>(TIFFGetR(p)), static_cast<uint8_t>(TIFFGetG(p)), static_cast<uint8_t>(TIFFGetB(p))};
-    }
-};
-
-::testing::AssertionResult Near(const Rgb& got, const Rgb& want, int tolerance)
-{
-    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-        std::abs(got.b - want.b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << got.r << "," << got.g << "," << got.b << ") instead of ("
-                                         << want.r << "," << want.g << "," << want.b << ")";
-}
-
-// Runs tiffinfo -D (which decodes every strip) on path: its exit status and what it printed on stderr.
-struct ToolResult {
-    int status = -1;
-    std::string errors;
-};
-ToolResult RunTiffinfo(const std::string& path)
-{
-    const testsupport::ProgramResult r = testsupport::RunProgram({"tiffinfo", "-D", path});
-    return {r.status, r.err};
-}
-
-void ExpectTiffinfoClean(const std::string& path, const std::string& label)
-{
-    const ToolResult r = RunTiffinfo(path);
-    EXPECT_EQ(r.status, 0) << label << ": tiffinfo missing or failed";
-    EXPECT_EQ(r.errors, "") << label;
-}
-
 // ---------------------------------------------------------------------------
 
 struct TableCase {
@@ -157,41 +107,64 @@ struct TableCase {
     bool wantPredictor;
 };
 
+// Any code outside the named ones.
+constexpr int kOtherCode = 8;
+
 const TableCase kTable[] = {
     // bilevel: Group 4 by default, also for JPEG and PackBits; always 0 = white
-    {1, 0, 0, 1, 0, 1, 1, false},      {1, 1, 0, 5, 0, 1, 1, false},
-    {1, 2, 0, 4, 0, 1, 1, false},      {1, 3, 0, 4, 0, 1, 1, false},
-    {1, 4, 0, 4, 0, 1, 1, false},      {1, 5, 0, 3, 0, 1, 1, false},
-    {1, 6, 0, 2, 0, 1, 1, false},      {1, 7, 0, 4, 0, 1, 1, false},
-    {1, 19999, 0, 4, 0, 1, 1, false},  {1, 8, 0, 4, 0, 1, 1, false},
+    {1, PCCOMP_NONE, 0, COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE, 1, 1, false},
+    {1, PCCOMP_LZW, 0, COMPRESSION_LZW, PHOTOMETRIC_MINISWHITE, 1, 1, false},
+    {1, PCCOMP_JPEG, 0, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 1, false},
+    {1, PCCOMP_PACKBITS, 0, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 1, false},
+    {1, PCCOMP_CCITT_G4, 0, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 1, false},
+    {1, PCCOMP_CCITT_G3, 0, COMPRESSION_CCITTFAX3, PHOTOMETRIC_MINISWHITE, 1, 1, false},
+    {1, PCCOMP_RLE, 0, COMPRESSION_CCITTRLE, PHOTOMETRIC_MINISWHITE, 1, 1, false},
+    {1, PCCOMP_ZIP, 0, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 1, false},
+    {1, PCCOMP_AUTO, 0, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 1, false},
+    {1, kOtherCode, 0, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 1, false},
     // 16 colours: JPEG skips the reduction, so the page stays colour with LZW
-    {4, 0, 0, 1, 3, 4, 1, false},      {4, 1, 0, 5, 3, 4, 1, false},
-    {4, 2, 0, 5, 2, 8, 3, true},       {4, 3, 0, 32773, 3, 4, 1, false},
-    {4, 4, 0, 5, 3, 4, 1, false},      {4, 5, 0, 5, 3, 4, 1, false},
-    {4, 6, 0, 5, 3, 4, 1, false},      {4, 7, 0, 5, 3, 4, 1, false},
-    {4, 19999, 0, 5, 3, 4, 1, false},  {4, 8, 0, 5, 3, 4, 1, false},
-    {4, 2, 1, 5, 1, 8, 1, true},
+    {4, PCCOMP_NONE, 0, COMPRESSION_NONE, PHOTOMETRIC_PALETTE, 4, 1, false},
+    {4, PCCOMP_LZW, 0, COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 4, 1, false},
+    {4, PCCOMP_JPEG, 0, COMPRESSION_LZW, PHOTOMETRIC_RGB, 8, 3, true},
+    {4, PCCOMP_PACKBITS, 0, COMPRESSION_PACKBITS, PHOTOMETRIC_PALETTE, 4, 1, false},
+    {4, PCCOMP_CCITT_G4, 0, COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 4, 1, false},
+    {4, PCCOMP_CCITT_G3, 0, COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 4, 1, false},
+    {4, PCCOMP_RLE, 0, COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 4, 1, false},
+    {4, PCCOMP_ZIP, 0, COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 4, 1, false},
+    {4, PCCOMP_AUTO, 0, COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 4, 1, false},
+    {4, kOtherCode, 0, COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 4, 1, false},
+    {4, PCCOMP_JPEG, 1, COMPRESSION_LZW, PHOTOMETRIC_MINISBLACK, 8, 1, true},
     // 256 colours: JPEG is always grey
-    {8, 0, 0, 1, 3, 8, 1, false},      {8, 1, 0, 5, 3, 8, 1, true},
-    {8, 2, 0, 7, 1, 8, 1, false},      {8, 3, 0, 32773, 3, 8, 1, false},
-    {8, 4, 0, 5, 3, 8, 1, true},       {8, 5, 0, 5, 3, 8, 1, true},
-    {8, 6, 0, 5, 3, 8, 1, true},       {8, 7, 0, 5, 3, 8, 1, true},
-    {8, 19999, 0, 5, 3, 8, 1, true},   {8, 8, 0, 5, 3, 8, 1, true},
-    {8, 1, 1, 5, 1, 8, 1, true},
+    {8, PCCOMP_NONE, 0, COMPRESSION_NONE, PHOTOMETRIC_PALETTE, 8, 1, false},
+    {8, PCCOMP_LZW, 0, COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 8, 1, true},
+    {8, PCCOMP_JPEG, 0, COMPRESSION_JPEG, PHOTOMETRIC_MINISBLACK, 8, 1, false},
+    {8, PCCOMP_PACKBITS, 0, COMPRESSION_PACKBITS, PHOTOMETRIC_PALETTE, 8, 1, false},
+    {8, PCCOMP_CCITT_G4, 0, COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 8, 1, true},
+    {8, PCCOMP_CCITT_G3, 0, COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 8, 1, true},
+    {8, PCCOMP_RLE, 0, COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 8, 1, true},
+    {8, PCCOMP_ZIP, 0, COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 8, 1, true},
+    {8, PCCOMP_AUTO, 0, COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 8, 1, true},
+    {8, kOtherCode, 0, COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 8, 1, true},
+    {8, PCCOMP_LZW, 1, COMPRESSION_LZW, PHOTOMETRIC_MINISBLACK, 8, 1, true},
     // colour: JPEG with YCbCr unless none, LZW or PackBits
-    {24, 0, 0, 1, 2, 8, 3, false},     {24, 1, 0, 5, 2, 8, 3, true},
-    {24, 2, 0, 7, 6, 8, 3, false},     {24, 3, 0, 32773, 2, 8, 3, false},
-    {24, 4, 0, 7, 6, 8, 3, false},     {24, 5, 0, 7, 6, 8, 3, false},
-    {24, 6, 0, 7, 6, 8, 3, false},     {24, 7, 0, 7, 6, 8, 3, false},
-    {24, 19999, 0, 7, 6, 8, 3, false}, {24, 8, 0, 7, 6, 8, 3, false},
+    {24, PCCOMP_NONE, 0, COMPRESSION_NONE, PHOTOMETRIC_RGB, 8, 3, false},
+    {24, PCCOMP_LZW, 0, COMPRESSION_LZW, PHOTOMETRIC_RGB, 8, 3, true},
+    {24, PCCOMP_JPEG, 0, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 8, 3, false},
+    {24, PCCOMP_PACKBITS, 0, COMPRESSION_PACKBITS, PHOTOMETRIC_RGB, 8, 3, false},
+    {24, PCCOMP_CCITT_G4, 0, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 8, 3, false},
+    {24, PCCOMP_CCITT_G3, 0, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 8, 3, false},
+    {24, PCCOMP_RLE, 0, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 8, 3, false},
+    {24, PCCOMP_ZIP, 0, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 8, 3, false},
+    {24, PCCOMP_AUTO, 0, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 8, 3, false},
+    {24, kOtherCode, 0, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 8, 3, false},
 };
 
 // The colour a reader should see for a page colour, and how far off it may be.
 void ExpectColours(const Raster& raster, const TableCase& c, const std::string& label)
 {
     const bool bilevel = c.wantBits == 1;
-    const bool grey = c.wantPhotometric == 1;
-    const int tolerance = c.wantCompression == 7 ? 6 : 1;
+    const bool grey = c.wantPhotometric == PHOTOMETRIC_MINISBLACK;
+    const int tolerance = c.wantCompression == COMPRESSION_JPEG ? 6 : 1;
     const Rgb redSeen = bilevel ? kBlack : grey ? Rgb{76, 76, 76} : kRed;
     EXPECT_TRUE(Near(raster.At(9, 1), kBlack, tolerance)) << label << " vertical stroke";
     EXPECT_TRUE(Near(raster.At(30, 4), kBlack, tolerance)) << label << " horizontal stroke";
@@ -274,7 +247,7 @@ TEST(TiffWriter, BilevelPagesStoreZeroAsWhite)
     const std::string path = dir.Path("bilevel.tif");
     PageSettings s;
     s.depth = 1;
-    s.compression = 0;  // uncompressed, so the stored bits can be read as they are
+    s.compression = PCCOMP_NONE;  // uncompressed, so the stored bits can be read as they are
     ASSERT_EQ(WriteTestPage(path, s), 1);
     TiffPtr t = OpenForReading(path);
     ASSERT_TRUE(t);
@@ -287,83 +260,7 @@ TEST(TiffWriter, BilevelPagesStoreZeroAsWhite)
         EXPECT_EQ(row[i], 0x00) << "byte " << i;
 }
 
-TEST(TiffEncoder, YCbCrCodesOfPureColours)
-{
-    EXPECT_EQ(CxImageTIF::QuantizeCode(0, 0, 255, 255), 0);
-    EXPECT_EQ(CxImageTIF::QuantizeCode(254.4f, 0, 255, 255), 254);
-    EXPECT_EQ(CxImageTIF::QuantizeCode(300, 0, 255, 255), 255);
-    EXPECT_EQ(CxImageTIF::QuantizeCode(127.5f, 128, 255, 127), 255);  // 256 is limited
 
-    CxImageTIF encoder;
-    encoder.InitYCbCr();
-    const uint8_t pixels[] = {255, 0, 0, 255, 255, 255, 0, 0, 0};  // red, white, black as R, G, B
-    uint8_t out[9] = {};
-    encoder.ConvertStrip(out, pixels, 1, 3);
-    const uint8_t want[9] = {76, 85, 255, 255, 128, 128, 0, 128, 128};
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(out[i], want[i]) << "byte " << i;
-
-    // Two rows of a strip: the clumps follow the rows top first.
-    const uint8_t twoRows[] = {0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0, 0};
-    uint8_t out2[12] = {};
-    encoder.ConvertStrip(out2, twoRows, 2, 2);
-    const uint8_t want2[12] = {0, 128, 128, 76, 85, 255, 255, 128, 128, 0, 128, 128};
-    for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(out2[i], want2[i]) << "byte " << i;
-
-    // A strip gives exactly the bytes of its one-pixel clumps, for every kind of colour.
-    std::vector<uint8_t> row;
-    for (int i = 0; i < 4096; ++i) {
-        row.push_back(static_cast<uint8_t>(i * 37));
-        row.push_back(static_cast<uint8_t>(i * 11 + 5));
-        row.push_back(static_cast<uint8_t>(i >> 4));
-    }
-    std::vector<uint8_t> strip(row.size()), clumps(row.size());
-    encoder.ConvertStrip(strip.data(), row.data(), 1, 4096);
-    uint8_t* o = clumps.data();
-    for (int i = 0; i < 4096; ++i)
-        encoder.ConvertClump(o, row.data() + 3 * i, 1, 1);
-    ASSERT_EQ(o, clumps.data() + clumps.size());
-    EXPECT_EQ(strip, clumps);
-}
-
-// The strip's codes, found without the formula's division, are the formula's own over a large
-// sample of colours: every red and green with a spread of blues (checked once over all 2^24).
-TEST(TiffEncoder, StripCodesMatchTheFormulaOverManyColours)
-{
-    constexpr int kBlueStep = 7;
-    CxImageTIF encoder;
-    encoder.InitYCbCr();
-    std::vector<uint8_t> row(3 * 256 * 256), strip(row.size()), clumps(row.size());
-    for (int blue = 0; blue < 256; blue += kBlueStep) {
-        for (int i = 0; i < 256 * 256; ++i) {
-            row[3 * i] = static_cast<uint8_t>(i >> 8);
-            row[3 * i + 1] = static_cast<uint8_t>(i);
-            row[3 * i + 2] = static_cast<uint8_t>(blue);
-        }
-        encoder.ConvertStrip(strip.data(), row.data(), 256, 256);
-        uint8_t* o = clumps.data();
-        for (int i = 0; i < 256 * 256; ++i)
-            encoder.ConvertClump(o, row.data() + 3 * i, 1, 1);
-        ASSERT_EQ(strip, clumps) << "blue " << blue;
-    }
-
-    // Runs of one colour, long and short, starting anywhere in the strip's groups of pixels.
-    std::vector<uint8_t> runs;
-    for (int colour = 0; colour < 600; ++colour)
-        for (int k = 0; k < 1 + colour % 11; ++k) {
-            runs.push_back(static_cast<uint8_t>(colour * 37));
-            runs.push_back(static_cast<uint8_t>(colour * 11 + 5));
-            runs.push_back(static_cast<uint8_t>(colour >> 2));
-        }
-    const uint32_t pixels = static_cast<uint32_t>(runs.size() / 3);
-    std::vector<uint8_t> runStrip(runs.size()), runClumps(runs.size());
-    encoder.ConvertStrip(runStrip.data(), runs.data(), 1, pixels);
-    uint8_t* o = runClumps.data();
-    for (uint32_t i = 0; i < pixels; ++i)
-        encoder.ConvertClump(o, runs.data() + 3 * i, 1, 1);
-    EXPECT_EQ(runStrip, runClumps);
-}
 
 // The decoded samples of the colour page are the YCbCr codes, within JPEG's loss.
 TEST(TiffWriter, ColourJpegCarriesRawYCbCr)
@@ -466,7 +363,7 @@ TEST(TiffWriter, PlatesAreBilevelLzwAndShiftOnlyWhenNoComponentIsNegative)
         const std::string path = dir.Path("plate" + std::to_string(i++) + ".tif");
         PageSettings s;
         s.depth = 24;
-        s.compression = 2;  // ignored: plates are LZW
+        s.compression = PCCOMP_JPEG;  // ignored: plates are LZW
         s.plate = 1;
         s.multipage = 1;  // ignored: plates are single files
         std::copy(c.shift, c.shift + 3, s.shift);
@@ -492,8 +389,8 @@ TEST(TiffWriter, OutputSizeAndRotationApply)
     const std::string path = dir.Path("sized.tif");
     std::vector<uint8_t> page = MakePageImage(kPageW, kPageH, TestPageColour);
     CImageWriter writer;
-    writer.Configure(kPageW, kPageH, 24, 0, 6, page.data(), static_cast<int64_t>(page.size()), 0, 0);
-    writer.SetCompression(1);
+    writer.Configure(kPageW, kPageH, 24, 0, PCFMT_TIF, page.data(), static_cast<int64_t>(page.size()), 0, 0);
+    writer.SetCompression(PCCOMP_LZW);
     writer.SetRotation(90);
     writer.SetOutputSize(30, 20);
     ASSERT_EQ(writer.Write(path.c_str()), 1);
@@ -518,9 +415,9 @@ TEST(TiffWriter, OutputSizeThatCannotBeMadeFailsThePage)
         const std::string path = dir.Path("huge.tif");
         std::vector<uint8_t> page = MakePageImage(kPageW, kPageH, TestPageColour);
         auto writer = std::make_unique<CImageWriter>();
-        writer->Configure(kPageW, kPageH, 24, 0, 6, page.data(),
+        writer->Configure(kPageW, kPageH, 24, 0, PCFMT_TIF, page.data(),
                           static_cast<int64_t>(page.size()), c.multipage, c.plate);
-        writer->SetCompression(1);
+        writer->SetCompression(PCCOMP_LZW);
         writer->SetOutputSize(2147483647, 2147483647);
         EXPECT_EQ(writer->Write(path.c_str()), 0) << c.label;
         writer.reset();
@@ -569,93 +466,7 @@ TEST(TiffWriter, MultipageFileWithoutPagesIsNotLeftBehind)
     ExpectTiffinfoClean(path, "after a broken first page");
 }
 
-// A 24-bit picture of 8 x 8 in one colour.
-void FillPicture(CxImage& picture, uint8_t red, uint8_t green, uint8_t blue)
-{
-    ASSERT_TRUE(picture.Create(8, 8, 24));
-    for (int y = 0; y < 8; ++y) {
-        uint8_t* p = picture.GetRow(y);
-        for (int x = 0; x < 8; ++x, p += 3) {
-            p[0] = blue;
-            p[1] = green;
-            p[2] = red;
-        }
-    }
-}
 
-TEST(TiffEncoder, FailuresKeepTheirTextAndAFailedPageLeavesTheFileGoing)
-{
-    TempFolder dir;
-    CxImageTIF encoder;
-    EXPECT_FALSE(encoder.Encode(nullptr, true));
-    EXPECT_STREQ(encoder.GetLastError(), "null file handler");
 
-    const std::string path = dir.Path("pages.tif");
-    FILE* file = fopen(path.c_str(), "w+b");
-    ASSERT_TRUE(file);
-    EXPECT_FALSE(encoder.Encode(file, true));
-    EXPECT_STREQ(encoder.GetLastError(), "null image!!!");
-
-    FillPicture(encoder, 255, 0, 0);
-    encoder.SetCodecOption(COMPRESSION_LZW, CxImage::FORMAT_TIF);
-    ASSERT_TRUE(encoder.Encode(file, true)) << encoder.GetLastError();
-    EXPECT_EQ(encoder.GetPageCount(), 1);
-
-    // Group 4 cannot take colour samples: the page fails, the stream is dropped.
-    encoder.SetCodecOption(COMPRESSION_CCITTFAX4, CxImage::FORMAT_TIF);
-    EXPECT_FALSE(encoder.Encode(file, true));
-    EXPECT_STREQ(encoder.GetLastError(), "Error saving TIFF file");
-    EXPECT_STRNE(encoder.GetLibraryMessage(), "");
-    EXPECT_EQ(encoder.GetPageCount(), 0);
-
-    FillPicture(encoder, 0, 0, 255);
-    encoder.SetCodecOption(COMPRESSION_LZW, CxImage::FORMAT_TIF);
-    ASSERT_TRUE(encoder.Encode(file, true)) << encoder.GetLastError() << " " << encoder.GetLibraryMessage();
-    EXPECT_EQ(encoder.GetPageCount(), 2);
-    encoder.CloseStream();
-    fclose(file);
-
-    TiffPtr t = OpenForReading(path);
-    ASSERT_TRUE(t);
-    ASSERT_EQ(TIFFNumberOfDirectories(t.get()), 2);
-    const Rgb colours[2] = {kRed, {0, 0, 255}};
-    for (int n = 1; n <= 2; ++n) {
-        ASSERT_EQ(TIFFSetDirectory(t.get(), static_cast<tdir_t>(n - 1)), 1);
-        char* name = nullptr;
-        ASSERT_EQ(TIFFGetField(t.get(), TIFFTAG_PAGENAME, &name), 1);
-        EXPECT_EQ(std::string(name), "Page " + std::to_string(n));
-        Raster raster;
-        ASSERT_TRUE(raster.Read(t.get()));
-        EXPECT_TRUE(Near(raster.At(3, 3), colours[n - 1], 0)) << n;
-    }
-    t.reset();
-    ExpectTiffinfoClean(path, "page after a failed page");
-
-    // A stream that cannot be started on the file.
-    const std::string readOnly = dir.Path("read-only.tif");
-    std::ofstream(readOnly).close();
-    FILE* input = fopen(readOnly.c_str(), "rb");
-    ASSERT_TRUE(input);
-    EXPECT_FALSE(encoder.Encode(input, false));
-    EXPECT_STREQ(encoder.GetLastError(), "initialization fail");
-    fclose(input);
-}
-
-TEST(TiffEncoder, FailedSinglePageFileIsRemoved)
-{
-    TempFolder dir;
-    const std::string path = dir.Path("broken.tif");
-    CxImage picture;
-    FillPicture(picture, 10, 20, 30);
-    picture.SetCodecOption(COMPRESSION_CCITTFAX4, CxImage::FORMAT_TIF);
-    EXPECT_FALSE(SaveTiffFile(picture, path.c_str()));
-    EXPECT_STREQ(picture.GetLastError(), "Error saving TIFF file");
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_TRUE(picture.IsValid());  // the caller keeps its picture
-
-    picture.SetCodecOption(COMPRESSION_PACKBITS, CxImage::FORMAT_TIF);
-    EXPECT_TRUE(SaveTiffFile(picture, path.c_str()));
-    ExpectTiffinfoClean(path, "PackBits colour");
-}
 
 }  // namespace
