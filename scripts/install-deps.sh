@@ -4,6 +4,8 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config python3
+  # a virtual X server for the window on a machine without a display (screenshots, start-up tests)
+  xvfb xauth x11-utils
   libpoppler-private-dev libpoppler-dev
   libtiff-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libopenjp2-7-dev libjbig-dev

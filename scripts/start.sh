@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts the tool.
+# Installs what is needed, builds what the program needs (no tests, no
+# benchmarks) and starts the window. Arguments go to the program.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$ROOT/scripts/install-deps.sh"
-bash "$ROOT/scripts/build.sh"
+bash "$ROOT/scripts/build.sh" tessaline-program
 BIN="${BUILD_DIR:-$ROOT/build}/bin"
-if [ -x "$BIN/tessaline" ]; then
-  exec "$BIN/tessaline" "$@"
-elif [ -x "$BIN/pdfconv" ]; then
-  # The window is not built yet: the engine's test driver is what runs today.
-  echo "The Tessaline window is not part of this build yet; the engine's test driver is:"
-  echo "  $BIN/pdfconv [options] FILE.pdf"
-  exec "$BIN/pdfconv" --help
-else
-  echo "Built. Neither the window nor the engine's test driver is part of this build yet."
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "Built $BIN/tessaline, but there is no display to show its window on." >&2
+  echo "On a machine without a desktop, start it on a virtual X server:" >&2
+  echo "  xvfb-run -a bash scripts/start.sh" >&2
+  exit 1
 fi
+exec "$BIN/tessaline" "$@"

@@ -177,6 +177,15 @@ void CMainDialog::ApplyRoundedOutline()
     outline += QRegion(0, h - d, d, d, QRegion::Ellipse);
     outline += QRegion(w - d, h - d, d, d, QRegion::Ellipse);
     setMask(outline);
+    // The mask shapes the window where the window system honours it; the
+    // pictures are clipped to the outline as well and the window paints no
+    // background of its own, so the corners stay clear wherever it is drawn
+    // (a compositor that ignores masks, a grab of the window).
+    setAttribute(Qt::WA_TranslucentBackground);
+    for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!QRegion(child->geometry()).subtracted(outline).isEmpty())
+            child->setMask(outline.translated(-child->pos()));
+    }
 }
 
 void CMainDialog::CacheHotRects()
