@@ -47,17 +47,8 @@ int AddSession(EntryPtr entry)
     return handle;
 }
 
-EntryPtr FindEntry(int handle)
-{
-    if (handle <= 0)
-        return nullptr;
-    SessionTable& table = Sessions();
-    const std::lock_guard<std::mutex> guard(table.lock);
-    const auto found = table.entries.find(handle);
-    return found == table.entries.end() ? nullptr : found->second;
-}
-
-EntryPtr TakeEntry(int handle)
+// The entry of a handle, or null; take removes it from the table.
+EntryPtr LookUp(int handle, bool take)
 {
     if (handle <= 0)
         return nullptr;
@@ -66,10 +57,13 @@ EntryPtr TakeEntry(int handle)
     const auto found = table.entries.find(handle);
     if (found == table.entries.end())
         return nullptr;
-    EntryPtr entry = std::move(found->second);
-    table.entries.erase(found);
+    EntryPtr entry = found->second;
+    if (take)
+        table.entries.erase(found);
     return entry;
 }
+
+EntryPtr FindEntry(int handle) { return LookUp(handle, false); }
 
 // Runs body on the handle's session while holding its lock; PCERR_BAD_HANDLE without one.
 template <class Body>
@@ -226,7 +220,7 @@ int PdfConv_ConvertPageTo(int handle, int page, const char* fileName)
 int PdfConv_Close(int handle)
 {
     return Guarded(PC_OK, [&] {
-        const EntryPtr entry = TakeEntry(handle);
+        const EntryPtr entry = LookUp(handle, true);
         if (!entry)
             return static_cast<int>(PCERR_BAD_HANDLE);
         // A call still running on the handle ends first.
