@@ -202,18 +202,31 @@ bool CConversionSession::RenderWithReadAhead(int page)
         if (!m_pDocument->PageSize(next, width, height))
             continue;
         request.page = next;
-        ahead.push_back({request, CPageImage::ImageSize(width, height) + int64_t(width) * height});
+        ahead.push_back({request, CPageImage::RenderingSize(width, height)});
     }
-    m_pReadAhead->Prepare(ahead);
-
     if (ready) {
+        m_pReadAhead->Prepare(ahead);
         m_pDocument->AdoptPageImage(std::move(ready));
         return true;
     }
-    if (m_pDocument->RenderPage(page))
-        return true;
-    m_pReadAhead->Discard();
-    return false;
+
+    // A large page, or one the pages held ahead leave no room for, is rendered with nothing
+    // beside it, as it would be without read-ahead.
+    int width = 0, height = 0;
+    const bool alone = m_pDocument->PageSize(page, width, height) &&
+                       (CPageImage::RenderingSize(width, height) > CReadAhead::kLargestPreparedBytes ||
+                        !CPageImage::Fits(width, height));
+    if (alone)
+        m_pReadAhead->Clear();
+    else
+        m_pReadAhead->Prepare(ahead);
+    if (!m_pDocument->RenderPage(page)) {
+        m_pReadAhead->Discard();
+        return false;
+    }
+    if (alone)
+        m_pReadAhead->Prepare(ahead);
+    return true;
 }
 
 bool CConversionSession::SetOutputFolder(const char* folder)

@@ -36,7 +36,9 @@ std::vector<int> CPagePredictor::Next(int count, int pageCount) const
 
 namespace {
 
-constexpr int kMaxWorkers = 8;
+constexpr int kMaxThreads = 8;
+// For benchmarks beyond the default: more is surely a typing error.
+constexpr long kMaxThreadsAsked = 64;
 
 int UsableCores()
 {
@@ -56,17 +58,19 @@ int64_t PreparedBudget()
 
 }  // namespace
 
-int CReadAhead::DefaultWorkers()
+int CReadAhead::ThreadCount()
 {
     if (const char* text = std::getenv("TESSALINE_THREADS"); text && *text) {
         char* end = nullptr;
         errno = 0;
         const long threads = std::strtol(text, &end, 10);
         if (!errno && *end == '\0' && threads >= 1)
-            return static_cast<int>(std::min<long>(threads - 1, 64));
+            return static_cast<int>(std::min<long>(threads, kMaxThreadsAsked));
     }
-    return std::min(UsableCores() - 1, kMaxWorkers);
+    return std::clamp(UsableCores() - 1, 1, kMaxThreads);
 }
+
+int CReadAhead::DefaultWorkers() { return ThreadCount() - 1; }
 
 CReadAhead::FileId CReadAhead::IdOf(const std::string& path)
 {
@@ -146,6 +150,7 @@ void CReadAhead::Work()
         std::shared_ptr<Job> job = *std::find_if(m_jobs.begin(), m_jobs.end(),
                                                  [](const auto& j) { return j->state == State::Queued; });
         job->state = State::Rendering;
+        ++m_busy;
         lock.unlock();
 
         std::unique_ptr<CPageImage> image;
@@ -172,17 +177,20 @@ void CReadAhead::Work()
             }
         }
 
+        if (image && job->abort.load())
+            image.reset();  // thrown away while it was rendered
         lock.lock();
-        job->state = State::Done;
-        if (!job->abort.load())
+        if (!job->abort.load()) {
             job->image = std::move(image);
-        m_done.notify_all();
-        if (image) {
-            // Thrown away while it was rendered: freed outside the lock.
+        } else if (image) {
             lock.unlock();
             image.reset();
             lock.lock();
         }
+        // Done only once a page thrown away is freed: Clear counts on its memory.
+        job->state = State::Done;
+        --m_busy;
+        m_done.notify_all();
     }
 }
 
@@ -261,6 +269,17 @@ void CReadAhead::Prepare(const std::vector<Ahead>& pages)
             m_wake.notify_all();
         }
     }
+}
+
+void CReadAhead::Clear()
+{
+    std::vector<std::unique_ptr<CPageImage>> freed;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_jobs.empty())
+        DropLocked(m_jobs.begin(), freed);
+    m_done.wait(lock, [this] { return m_busy == 0; });
+    lock.unlock();
+    freed.clear();
 }
 
 void CReadAhead::Discard()

@@ -43,9 +43,10 @@ private:
 
 class CReadAhead {
 public:
-    // Worker threads for read-ahead: TESSALINE_THREADS counts the threads that render, the
-    // calling one included (1 turns read-ahead off); by default one per core the process may
-    // use besides the calling thread's, at most 8.
+    // Threads that render, the calling one included; 1 turns read-ahead off. TESSALINE_THREADS
+    // sets it; by default one per core the process may use but one, at most 8.
+    static int ThreadCount();
+    // Worker threads for read-ahead: ThreadCount() less the calling thread.
     static int DefaultWorkers();
     // Pages larger than this (bytes of rendering: rows and alpha plane) are only rendered when
     // asked, so that a large page never exists twice.
@@ -72,6 +73,9 @@ public:
     // Asks for these pages, most likely first, within the memory budget; pages prepared or under
     // way that are not among them are thrown away.
     void Prepare(const std::vector<Ahead>& pages);
+    // Throws every prepared page away and waits until renders under way have stopped and freed
+    // their memory; the workers stay for the next Prepare.
+    void Clear();
     // Throws every prepared page away, stops renders under way and joins the workers; the next
     // Prepare starts them again.
     void Discard();
@@ -115,5 +119,6 @@ private:
     JobList m_jobs;
     std::vector<std::thread> m_threads;
     bool m_stop = false;
+    int m_busy = 0;  // jobs being rendered, those thrown away included
     int m_taken = 0;
 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -27,9 +28,36 @@ void PutU32(unsigned char* p, uint32_t v)
 
 } // namespace
 
-// The whole of physical memory when the kernel does not say.
+namespace {
+
+// Address space still free under the process's limit (the engine's helper runs under one);
+// INT64_MAX without a limit.
+int64_t AddressSpaceLeft()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return INT64_MAX;
+    long long sizePages = -1;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lld", &sizePages) != 1)
+            sizePages = -1;
+        std::fclose(f);
+    }
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (sizePages < 0 || pageSize <= 0)
+        return INT64_MAX;
+    const int64_t used = static_cast<int64_t>(sizePages) * pageSize;
+    const int64_t cap = static_cast<int64_t>(std::min<rlim_t>(limit.rlim_cur, INT64_MAX));
+    return cap > used ? cap - used : 0;
+}
+
+}  // namespace
+
+// The whole of physical memory when the kernel does not say; never more than the address space
+// the process may still map.
 int64_t CPageImage::AvailableMemory()
 {
+    int64_t available = INT64_MAX;
     if (FILE* f = std::fopen("/proc/meminfo", "r")) {
         char line[256];
         long long kib = -1;
@@ -39,13 +67,15 @@ int64_t CPageImage::AvailableMemory()
         }
         std::fclose(f);
         if (kib >= 0)
-            return static_cast<int64_t>(kib) * 1024;
+            available = static_cast<int64_t>(kib) * 1024;
     }
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0)
-        return static_cast<int64_t>(pages) * pageSize;
-    return INT64_MAX;
+    if (available == INT64_MAX) {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && pageSize > 0)
+            available = static_cast<int64_t>(pages) * pageSize;
+    }
+    return std::min(available, AddressSpaceLeft());
 }
 
 bool CPageImage::Fits(int64_t width, int64_t height)
@@ -55,9 +85,7 @@ bool CPageImage::Fits(int64_t width, int64_t height)
     const int64_t image = ImageSize(width, height);
     if (image > INT_MAX)
         return false;
-    // Colour rows and alpha plane of the rasteriser's bitmap; the page image is made in its rows.
-    const int64_t rendering = image + width * height;
-    return rendering <= AvailableMemory();
+    return RenderingSize(width, height) <= AvailableMemory();
 }
 
 bool CPageImage::Build(SplashBitmap& bitmap)

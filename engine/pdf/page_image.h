@@ -23,10 +23,16 @@ public:
     {
         return kHeaderSize + height * Stride(width);
     }
+    // Bytes the rasteriser holds while it renders a page: colour rows and alpha plane (the page
+    // image is made in its rows).
+    static int64_t RenderingSize(int64_t width, int64_t height)
+    {
+        return ImageSize(width, height) + width * height;
+    }
     // Whether a page of this size can be rendered and held: its image must fit in 31 bits,
     // and the rasteriser's bitmap with its alpha plane in the memory available.
     static bool Fits(int64_t width, int64_t height);
-    // Bytes the kernel could give now without swapping.
+    // Bytes the kernel could give now without swapping, within the address space limit.
     static int64_t AvailableMemory();
 
     // Takes the rows of a finished blue-green-red page bitmap (8 bits a component, rows

@@ -4,7 +4,10 @@
 #include "tests/app/job_test_support.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <thread>
@@ -89,6 +92,53 @@ TEST_F(SupervisedEngineTest, WritesTheSameFilesAsTheEngineInProcess)
     const std::string written = ReadFile(folder + "helper/second.png");
     EXPECT_FALSE(written.empty());
     EXPECT_EQ(written, ReadFile(folder + "direct/second.png"));
+}
+
+// The helper renders ahead on worker threads of its own when the thread count allows it, and
+// writes the same bytes as with read-ahead off.
+TEST_F(SupervisedEngineTest, TheHelperRendersAheadAndWritesTheSameFiles)
+{
+    const std::string source = Source("six.pdf", "doc.pdf");
+    const char* old = std::getenv("TESSALINE_THREADS");
+    const std::string kept = old ? old : "";
+    std::map<std::string, std::string> written[2];
+    int helperThreads[2] = {0, 0};
+    const int counts[2] = {1, 4};
+    for (int run = 0; run < 2; ++run) {
+        setenv("TESSALINE_THREADS", std::to_string(counts[run]).c_str(), 1);
+        CSupervisedEngine engine(kHelper, ShortLimits(60000));
+        const int handle = engine.Open(source.c_str(), nullptr, nullptr);
+        ASSERT_GE(handle, 1);
+        const std::string out = folder + "threads" + std::to_string(counts[run]);
+        engine.SetOption(handle, PCOPT_OUTPUT_FOLDER, out.c_str(), 0);
+        engine.SetOption(handle, PCOPT_FORMAT, nullptr, PCFMT_TIF);
+        engine.SetOption(handle, PCOPT_BIT_DEPTH, nullptr, 1);
+        engine.SetOption(handle, PCOPT_COMPRESSION, nullptr, 4);
+        for (int page = 1; page <= 6; ++page) {
+            ASSERT_EQ(engine.ConvertPage(handle, page), PC_OK) << counts[run] << " threads, page " << page;
+            if (page == 1) {
+                std::ifstream status("/proc/" + std::to_string(engine.HelperPid()) + "/status");
+                std::string line;
+                while (std::getline(status, line))
+                    if (line.rfind("Threads:", 0) == 0)
+                        helperThreads[run] = std::stoi(line.substr(8));
+            }
+        }
+        EXPECT_EQ(engine.Close(handle), PC_OK);
+        for (int page = 1; page <= 6; ++page) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/doc%05d.tif", page);
+            written[run][name] = ReadFile(out + name);
+            EXPECT_FALSE(written[run][name].empty()) << name;
+        }
+    }
+    if (old)
+        setenv("TESSALINE_THREADS", kept.c_str(), 1);
+    else
+        unsetenv("TESSALINE_THREADS");
+    EXPECT_EQ(helperThreads[0], 1);
+    EXPECT_GT(helperThreads[1], 1);
+    EXPECT_TRUE(written[0] == written[1]);
 }
 
 // Each misbehaviour costs its file, within the limit, and the same engine

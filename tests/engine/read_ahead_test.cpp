@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -238,6 +240,61 @@ TEST(ReadAhead, ClosingWithPagesUnderWayAndDroppingPreparedPages)
     ahead.Prepare({{RenderRequest{3, 100, 72, 72, 1}, CReadAhead::kLargestPreparedBytes + 1}});
     EXPECT_EQ(ahead.Take(RenderRequest{3, 100, 72, 72, 1}), nullptr);
     EXPECT_EQ(ahead.TakenCount(), 0);
+}
+
+TEST(ReadAhead, ClearKeepsTheWorkersForTheNextPages)
+{
+    const std::string pdf = Fixture("six.pdf");
+    CReadAhead ahead(pdf, nullptr, nullptr, 2);
+    const RenderRequest first{1, 100, 72, 72, 1}, second{2, 100, 72, 72, 1};
+    ahead.Prepare({{first, 1 << 20}, {second, 1 << 20}});
+    ahead.Clear();
+    EXPECT_EQ(ahead.Take(first), nullptr);
+    EXPECT_EQ(ahead.Take(second), nullptr);
+    // Asked again after the clear, the pages come from the workers; a page still queued when
+    // asked is left to the caller, so wait until both have been started.
+    ahead.Prepare({{first, 1 << 20}, {second, 1 << 20}});
+    std::unique_ptr<CPageImage> a, b;
+    for (int tries = 0; tries < 200 && !a; ++tries) {
+        a = ahead.Take(first);
+        if (!a) {
+            ahead.Prepare({{first, 1 << 20}, {second, 1 << 20}});
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Width(), 612);
+}
+
+TEST(ReadAhead, ThreadCountFromTheEnvironment)
+{
+    const int byDefault = [] {
+        const char* old = std::getenv("TESSALINE_THREADS");
+        const std::string kept = old ? old : "";
+        unsetenv("TESSALINE_THREADS");
+        const int count = CReadAhead::ThreadCount();
+        if (old)
+            setenv("TESSALINE_THREADS", kept.c_str(), 1);
+        return count;
+    }();
+    EXPECT_GE(byDefault, 1);
+    EXPECT_LE(byDefault, 8);
+    const struct {
+        const char* text;
+        int threads;
+    } cases[] = {{"1", 1}, {"3", 3}, {"12", 12}, {"1000", 64}, {"0", byDefault}, {"-2", byDefault},
+                 {"four", byDefault}, {"4x", byDefault}, {"", byDefault}};
+    for (const auto& c : cases) {
+        const char* old = std::getenv("TESSALINE_THREADS");
+        const std::string kept = old ? old : "";
+        setenv("TESSALINE_THREADS", c.text, 1);
+        EXPECT_EQ(CReadAhead::ThreadCount(), c.threads) << '"' << c.text << '"';
+        EXPECT_EQ(CReadAhead::DefaultWorkers(), c.threads - 1) << '"' << c.text << '"';
+        if (old)
+            setenv("TESSALINE_THREADS", kept.c_str(), 1);
+        else
+            unsetenv("TESSALINE_THREADS");
+    }
 }
 
 TEST(ReadAhead, ADifferentFileUnderTheSameNameIsNotRenderedAhead)
