@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -246,6 +247,8 @@ bool CImageWriter::LoadPage(CxImage& image)
     if (m_nSpillFd >= 0 && IsLargePage(m_nWidth, m_nHeight)) {
         // The spill holds the page: the memory goes before the file is read back.
         ReleasePage();
+        if (LoadSpillMapped(image))
+            return true;
         const int fd = ::dup(m_nSpillFd);
         FILE* file = fd >= 0 && ::lseek(fd, 0, SEEK_SET) == 0 ? ::fdopen(fd, "rb") : nullptr;
         if (!file && fd >= 0)
@@ -271,6 +274,33 @@ bool CImageWriter::LoadPage(CxImage& image)
         image.CreateFromDib(m_pInfoHeader, m_nBlockSize - static_cast<int64_t>(sizeof(imaging::BitmapFileHeader)));
     ReleasePage();
     return loaded;
+}
+
+// The picture's rows are the spill file's own pages, mapped copy-on-write: no read into a second
+// buffer. false leaves the caller to read the file.
+bool CImageWriter::LoadSpillMapped(CxImage& image)
+{
+    imaging::BitmapFileHeader fileHeader;
+    imaging::BitmapInfoHeader header;
+    constexpr int64_t kHeaders = sizeof fileHeader + sizeof header;
+    if (::pread(m_nSpillFd, &fileHeader, sizeof fileHeader, 0) != static_cast<ssize_t>(sizeof fileHeader) ||
+        ::pread(m_nSpillFd, &header, sizeof header, sizeof fileHeader) != static_cast<ssize_t>(sizeof header) ||
+        fileHeader.bfType != 0x4D42 || fileHeader.bfOffBits != kHeaders || header.biBitCount != 24 ||
+        header.biWidth != m_nWidth || header.biHeight != m_nHeight)
+        return false;
+    int64_t rowsSize = 0;
+    if (!imaging::RowsBytes(imaging::DibStride(header.biWidth, 24), header.biHeight, rowsSize))
+        return false;
+    struct stat st;
+    if (::fstat(m_nSpillFd, &st) != 0 || st.st_size < kHeaders + rowsSize)
+        return false;
+    imaging::PixelBuffer rows = imaging::PixelBuffer::MapFile(m_nSpillFd, kHeaders, static_cast<size_t>(rowsSize));
+    if (rows.empty() || !image.AdoptDib(&header, std::move(rows)))
+        return false;
+    // The file was written during Configure, before the session set its resolution.
+    image.SetXDPI(m_settings.dpiX);
+    image.SetYDPI(m_settings.dpiY);
+    return true;
 }
 
 // The picture takes the page image's rows over where their owner lets them go, else a copy.

@@ -100,6 +100,7 @@ private:
     void SetDib(uint8_t* pageImage, uint8_t* rows, int64_t size);
     void ReleasePage();
     bool LoadPageRows(CxImage& image);
+    bool LoadSpillMapped(CxImage& image);
     void SpillToTempFile();
     void RemoveTempBmp();
     void StoreDpi(int dpi, int& stored, size_t fieldOffset);

@@ -354,8 +354,12 @@ TEST(ImageWriterSpill, VeryLargePageGoesThroughATemporaryBmp)
         EXPECT_EQ(image.GetXDPI(), 200);
         EXPECT_EQ(image.GetYDPI(), 120);
         EXPECT_EQ(image.GetPixelIndexOrColour(0, side - 1), 0x11u);
-        image.Destroy();
+        // The picture's rows outlive the file, and changing them leaves the file alone.
         writer.Cleanup();
+        EXPECT_EQ(image.GetPixelIndexOrColour(0, side - 1), 0x11u);
+        ASSERT_TRUE(image.GrayScale());
+        EXPECT_EQ(image.GetBpp(), 8);
+        image.Destroy();
         EXPECT_TRUE(FilesIn(temp.Folder()).empty());
         EXPECT_EQ(writer.SpillFd(), -1);
     }
