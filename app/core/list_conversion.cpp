@@ -1,6 +1,7 @@
 #include "app/core/list_conversion.h"
 
 #include "app/core/path_helper.h"
+#include "app/core/run_options.h"
 #include "app/core/settings_file.h"
 #include "platform/core/paths.h"
 
@@ -119,6 +120,7 @@ void CListConversion::RequestStop()
 
 void CListConversion::Run(IListRunView& view)
 {
+    ApplyWorkerPriority(m_settings.priority);
     if (m_workerStart)
         m_workerStart();
     const JobFolders& folders = m_settings.folders;

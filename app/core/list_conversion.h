@@ -38,6 +38,7 @@ struct ListRunSettings {
     std::string logFolder;     // [Settings] "logpath"
     std::string settingsPath;  // for the log folder when logpath is empty
     int outputTypeCode = 0;    // the edition's
+    int priority = 2;          // [Settings] "priority": the worker's own, set as it starts
 };
 
 class CListConversion {

@@ -2,6 +2,7 @@
 
 #include "app/core/app_state.h"
 #include "app/core/field_text.h"
+#include "app/core/run_options.h"
 #include "platform/core/file_move.h"
 #include "platform/core/paths.h"
 
@@ -85,6 +86,7 @@ void CMonitorRun::Prepare(const MonitorSettings& settings, const ConversionOptio
 
 void CMonitorRun::RunMonitor()
 {
+    ApplyWorkerPriority(m_settings.priority);
     if (!m_settings.runsec) {
         ProcessFolder();
         SetStatusText({});

@@ -45,6 +45,7 @@ struct MonitorSettings {
     int m_nInterval = 5;  // seconds between passes
     int m_nExistsPolicy = 2;
     int after = 0;        // after-run action code of a single pass
+    int priority = 2;     // [Settings] "priority" of the thread that runs the passes
     bool log = false;
     std::string logpath;
     std::string settingsPath;
@@ -70,7 +71,7 @@ public:
     void Prepare(const MonitorSettings& settings, const ConversionOptions& options);
 
     // The passes, on the worker thread: until the stop request in interval
-    // mode, else one pass.
+    // mode, else one pass. The thread first takes the run's priority.
     void RunMonitor();
     // One pass over the watched folder.
     void ProcessFolder();

@@ -69,6 +69,7 @@ void CFileListPage::OnConvert()
     run.logFolder = m_szLogFolder;
     run.settingsPath = theApp.m_szSettingsPath;
     run.outputTypeCode = theApp.m_nOutputTypeCode;
+    run.priority = settings.Get(keys::priority);
 
     if (!m_run)
         m_run = std::make_unique<CListConversion>(m_engineFactory, m_clock);

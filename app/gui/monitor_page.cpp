@@ -374,6 +374,7 @@ void CMonitorPage::OnStart()
     run.m_nInterval = m_nInterval;
     run.m_nExistsPolicy = m_nExistsPolicy;
     run.after = settings.Get(keys::after);
+    run.priority = settings.Get(keys::priority);
     run.log = m_bLog != 0;
     run.logpath = m_szLogFolder;
     run.settingsPath = theApp.m_szSettingsPath;
