@@ -13,6 +13,8 @@ PACKAGES=(
   libgraphicsmagick1-dev
   libsodium-dev libidn-dev
   libgtest-dev
+  # locale sources: the update-check test builds a comma-decimal locale with localedef
+  locales
   # independent readers and fixture tools used by the tests and benchmarks
   qpdf libtiff-tools poppler-utils graphicsmagick ghostscript netpbm libopenjp2-tools jbigkit-bin libwmf-bin emf2svg file
   # the fuzz targets' compiler and libFuzzer

@@ -26,6 +26,7 @@ HttpGetResult HttpGet(const QUrl& url, const QString& userAgent, const HttpGetLi
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     bool timedOut = false;
     bool tooLarge = false;
     QByteArray body;
