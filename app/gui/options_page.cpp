@@ -158,10 +158,10 @@ void COptionsPage::LoadSettings()
     if (folder.empty())
         folder = EffectiveLogFolder(folder, theApp.m_szSettingsPath);
     LogFolderEdit()->setText(QString::fromStdString(folder));
-    if (m_bLog == 1) {
-        LogFolderEdit()->setEnabled(true);
-        Control(kBrowseLog)->setEnabled(true);
-    }
+    // Enabled exactly while "Record Log" is checked, also when the file
+    // changed the value since the page was last shown.
+    LogFolderEdit()->setEnabled(m_bLog == 1);
+    Control(kBrowseLog)->setEnabled(m_bLog == 1);
     UpdateData(false);
 }
 

@@ -211,6 +211,17 @@ TEST_F(OptionsPageTest, RecordLogSwitchesTheFolderControlsAndSurvivesLeaving)
     EXPECT_FALSE(Page().RecordLogBox()->isChecked());
     EXPECT_FALSE(edit->isEnabled());
     EXPECT_EQ(Stored("log"), "0");
+
+    // A value changed in the file while the page was hidden.
+    Page().hide();
+    Settings().WriteInt("log", 1);
+    Page().show();
+    EXPECT_TRUE(edit->isEnabled());
+    Page().hide();
+    Settings().WriteInt("log", 0);
+    Page().show();
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(browse->isEnabled());
 }
 
 TEST_F(OptionsPageTest, TheChosenLogFolderIsStoredAsChosenAndCancelKeepsTheOld)
