@@ -107,13 +107,17 @@ QImage Header()
     // A thin accent line under the header, over the page side.
     p.fillRect(170, 57, 594, 2, kAccent);
     p.fillRect(170, 56, 594, 1, kDarkLine);
-    // Faint tiles in the header's right half, the product's motif.
+    // A faint mosaic in the header's right half, the product's motif: small
+    // tiles that fade out towards the caption.
     p.setPen(Qt::NoPen);
-    for (int i = 0; i < 9; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            const int alpha = 10 + 5 * ((i + j) % 3);
+    for (int col = 0; col < 22; ++col) {
+        for (int row = 0; row < 4; ++row) {
+            const double fade = col / 21.0;
+            const int alpha = static_cast<int>(fade * fade * (26 + 10 * ((col * 7 + row * 3) % 4)));
+            if (alpha < 3)
+                continue;
             p.setBrush(QColor(205, 230, 155, alpha));
-            p.drawRoundedRect(QRectF(430 + i * 28 + (j % 2) * 14, 6 + j * 15, 24, 12), 2, 2);
+            p.drawRoundedRect(QRectF(424 + col * 12, 6 + row * 12, 9, 9), 1.5, 1.5);
         }
     }
     return image;
@@ -198,9 +202,9 @@ QImage Marker()
     QPainter p(&image);
     Smooth(p);
     QPainterPath arrow;
-    arrow.moveTo(2, 2);
-    arrow.lineTo(13, 9);
-    arrow.lineTo(2, 16);
+    arrow.moveTo(2, 1);
+    arrow.lineTo(13, 8);
+    arrow.lineTo(2, 15);
     arrow.closeSubpath();
     p.fillPath(arrow, kAccent);
     p.setPen(QPen(QColor(0x4e, 0x74, 0x2e), 1));
@@ -296,6 +300,7 @@ void HelpIcon(QPainter& p)
 }
 
 // A menu entry: its icon and label; the hover picture lies on a lit tile.
+// The content sits low in the picture, level with the entry's marker.
 QImage Entry(const QString& label, const std::function<void(QPainter&)>& icon, bool hover)
 {
     QImage image = Blank(135, 35);
@@ -303,7 +308,7 @@ QImage Entry(const QString& label, const std::function<void(QPainter&)>& icon, b
     Smooth(p);
     if (hover) {
         QPainterPath tile;
-        tile.addRoundedRect(QRectF(0.5, 1.5, 134, 32), 6, 6);
+        tile.addRoundedRect(QRectF(0.5, 5.5, 134, 29), 6, 6);
         QLinearGradient g(0, 0, 0, 35);
         g.setColorAt(0, QColor(0xe6, 0xf2, 0xd3));
         g.setColorAt(1, QColor(0xcc, 0xe2, 0xae));
@@ -312,12 +317,12 @@ QImage Entry(const QString& label, const std::function<void(QPainter&)>& icon, b
         p.drawPath(tile);
     }
     p.save();
-    p.translate(7, 5.5);
+    p.translate(7, 8);
     icon(p);
     p.restore();
     p.setPen(hover ? QColor(0x1b, 0x3a, 0x12) : kInk);
     p.setFont(Font(12, true));
-    p.drawText(QRectF(37, 0, 98, 35), Qt::AlignLeft | Qt::AlignVCenter, label);
+    p.drawText(QRectF(37, 5, 98, 30), Qt::AlignLeft | Qt::AlignVCenter, label);
     return image;
 }
 

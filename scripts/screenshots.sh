@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Draws the main window on each of its four entries into PNG files in the
-# folder given as argument, on a virtual X server. Further arguments pick
-# scenes by name (main_1_file_list, main_2_hot_folder, main_3_preferences,
-# main_4_help_about).
+# Draws the windows into PNG files in the folder given as argument, on a
+# virtual X server: the main window on each of its four entries
+# (main_1_file_list, main_2_hot_folder, main_3_preferences, main_4_help_about)
+# and the other scenes of tests/screenshots/. Further arguments pick scenes by
+# name.
 set -euo pipefail
 if [ "$#" -lt 1 ]; then
   echo "usage: $0 OUTPUT-FOLDER [SCENE...]" >&2

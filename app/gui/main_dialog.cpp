@@ -96,6 +96,9 @@ void CMainDialog::OnInitDialog()
     white.setColor(QPalette::Window, Qt::white);
     m_frame->setPalette(white);
 
+    // A dialog template is centred when it is made; a layout that had to be
+    // fixed to the design pixels moves to the screen's corner instead.
+    const bool designSize = width() == kDesignWidth;
     FixSkinLayout();
     m_szEditionKey = QStringLiteral(TESS_EDITION_KEY);
     ApplyRoundedOutline();
@@ -132,7 +135,7 @@ void CMainDialog::OnInitDialog()
     }
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        if (width() == kDesignWidth)
+        if (designSize)
             move(screen->availableGeometry().center() - rect().center());
     }
 }

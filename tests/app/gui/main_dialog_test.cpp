@@ -12,6 +12,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -156,6 +158,32 @@ TEST_F(MainDialogTest, TheSkinHasItsPixelSizesAndTheWindowItsRoundedOutline)
     for (QPoint inside : {QPoint(7, 0), QPoint(0, 7), QPoint(4, 4), QPoint(765, 0), QPoint(768, 525), QPoint(386, 529)})
         EXPECT_EQ(qAlpha(shot.pixel(inside)), 255) << inside.x() << "," << inside.y();
     EXPECT_EQ(shot.pixel(d->PageFrame()->geometry().bottomRight() - QPoint(2, 2)), qRgb(255, 255, 255));
+}
+
+TEST_F(MainDialogTest, AtTheDesignFontTheWindowIsCentredAndAtAnotherItSnapsToThePixelLayoutInTheCorner)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        CMainDialog d;
+        EXPECT_EQ(d.geometry().center(), screen.center());
+    }
+    for (double scale : {1.25, 0.8}) {
+        SCOPED_TRACE(scale);
+        platform::SetDialogFontScale(scale);
+        CMainDialog d;
+        platform::SetDialogFontScale(1.0);
+        EXPECT_EQ(d.geometry(), QRect(0, 0, 773, 530));
+        EXPECT_EQ(platform::FindControl(&d, 1121)->geometry(), QRect(0, 310, 170, 220));
+        EXPECT_EQ(platform::FindControl(&d, 1008)->geometry(), QRect(728, 0, 30, 22));
+        EXPECT_EQ(d.PageFrame()->geometry(), QRect(170, 59, 594, 456));
+        // The texts and hot areas scale back to about their design places.
+        const QRect first = d.MenuRect(CMainDialog::kFileList), last = d.MenuRect(CMainDialog::kAbout);
+        EXPECT_NEAR(first.x(), 15, 1);
+        EXPECT_NEAR(first.y(), 49, 1);
+        EXPECT_NEAR(first.width(), 135, 2);
+        EXPECT_NEAR(last.y(), 195, 2);
+        EXPECT_NEAR(d.DragBarRect().width(), 698, 2);
+    }
 }
 
 TEST_F(MainDialogTest, EachEntryShowsItsPageWithItsMarkerAndItsHoverPicture)
