@@ -1,5 +1,6 @@
 // Start-up of the tool: one running copy per executable name, the optional
 // external conversion library around the life of the main window.
+#include "app/core/after_action.h"
 #include "app/core/app_state.h"
 #include "app/core/settings_file.h"
 #include "app/gui/main_dialog.h"
@@ -19,7 +20,12 @@ int main(int argc, char** argv)
     PdfConv_LoadExternalEngine();
     {
         CMainDialog dialog;
+        // "Exit Program" after a run closes the window as its close button
+        // does, on the GUI thread once the run's end is over; the pages save
+        // their settings as they go.
+        SetExitProgramHook([&dialog] { QMetaObject::invokeMethod(&dialog, &QDialog::accept, Qt::QueuedConnection); });
         dialog.exec();
+        SetExitProgramHook(nullptr);
         // The pages join their workers as they go with the window.
     }
     PdfConv_FreeExternalEngine();
