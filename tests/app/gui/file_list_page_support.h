@@ -14,16 +14,23 @@
 #include "platform/gui/user_feedback.h"
 #include "tests/platform/scratch_home.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUrl>
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -57,6 +64,56 @@ inline std::string ReadAll(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Acts in the next modal file dialog once it is up. If that dialog (or a
+// message over it) is still open ten seconds later, the test fails and the
+// dialog is closed instead of hanging the test.
+inline void InNextFileDialog(QObject* owner, std::function<void(QFileDialog*)> act)
+{
+    auto* timer = new QTimer(owner);
+    auto since = std::make_shared<QElapsedTimer>();
+    auto dialog = std::make_shared<QPointer<QFileDialog>>();
+    auto acted = std::make_shared<bool>(false);
+    since->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, act, since, dialog, acted] {
+        const auto stop = [timer] {
+            timer->stop();
+            timer->deleteLater();
+        };
+        if (!*acted) {
+            auto* up = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (up && up->isVisible()) {
+                *acted = true;
+                *dialog = up;
+                since->restart();
+                act(up);
+            } else if (since->elapsed() > 10000) {
+                ADD_FAILURE() << "no file dialog came up";
+                stop();
+            }
+        } else if (!*dialog || !(*dialog)->isVisible()) {
+            stop();
+        } else if (since->elapsed() > 10000) {
+            ADD_FAILURE() << "the file dialog stayed open";
+            if (QWidget* over = QApplication::activeModalWidget(); over && over != dialog->data())
+                over->close();
+            (*dialog)->reject();
+            stop();
+        }
+    });
+    timer->start(10);
+}
+
+// Chooses path in the dialog and confirms. selectFile leaves a name field
+// that has the focus as it was, so the name is put there too.
+inline void ChooseFile(QFileDialog* dialog, const std::string& path)
+{
+    dialog->selectFile(QString::fromStdString(path));
+    const QString name = QString::fromStdString(platform::SplitPath(path).name + platform::SplitPath(path).extension);
+    if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); field && field->text() != name)
+        field->setText(name);
+    static_cast<QDialog*>(dialog)->accept();
 }
 
 class PageFixture : public ::testing::Test {

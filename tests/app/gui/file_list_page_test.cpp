@@ -9,6 +9,8 @@
 #include "tests/app/gui/file_list_page_support.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,8 +18,10 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,6 +94,70 @@ TEST_F(FileListPageTest, AddFolderTakesItsPdfsByNameBeforeThoseOfSubfolders)
     WaitForCounting();
     EXPECT_EQ(Column(0), QStringList({QString::fromStdString(tree + "A.PDF"), QString::fromStdString(tree + "b.pdf"),
                                       QString::fromStdString(tree + "sub/c.pdf")}));
+}
+
+TEST_F(FileListPageTest, AddDialogsStartInTheRememberedFoldersAndKeepTheChoice)
+{
+    ShowPage();
+    const std::string in = folder + "in/";
+    mkdir(in.c_str(), 0700);
+    mkdir((in + "sub").c_str(), 0700);
+    CopyFixture("text.pdf", "in/a.pdf");
+    CopyFixture("text3.pdf", "in/sub/b.pdf");
+    CSettingsFile settings(theApp.m_szSettingsPath);
+    settings.WriteText("OpenFile", in + "sub/");
+    settings.WriteText("openDir", in);
+    settings.WriteInt("subdir", 1);
+
+    struct Seen {
+        QString title, folder;
+        QStringList filters;
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    } seen;
+    const auto look = [&seen](QFileDialog* d) {
+        seen = {d->windowTitle(), d->directory().absolutePath() + "/", d->nameFilters(), d->fileMode()};
+    };
+
+    // Cancel adds nothing and remembers nothing.
+    InNextFileDialog(page.get(), [&](QFileDialog* d) {
+        look(d);
+        d->reject();
+    });
+    page->OnAddFiles();
+    EXPECT_EQ(seen.title, "Tessaline");
+    EXPECT_EQ(seen.folder.toStdString(), in + "sub/");
+    EXPECT_EQ(seen.filters, QStringList({"PDF Files (*.pdf)", "All Files (*)"}));
+    EXPECT_EQ(seen.mode, QFileDialog::ExistingFiles);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(Header(), "PDF Files (0)");
+
+    InNextFileDialog(page.get(), [&](QFileDialog* d) {
+        ChooseFile(d, in + "a.pdf");
+    });
+    page->OnAddFiles();
+    WaitForCounting();
+    EXPECT_EQ(Column(0), QStringList({QString::fromStdString(in + "a.pdf")}));
+    EXPECT_EQ(settings.Get(keys::OpenFile), in);
+
+    // Add Folder: the picker opens on openDir with the box as subdir left
+    // it; the box unticked adds the folder's own PDFs only and is kept.
+    bool boxTicked = false;
+    InNextFileDialog(page.get(), [&](QFileDialog* d) {
+        look(d);
+        auto* box = d->findChild<QCheckBox*>();
+        ASSERT_NE(box, nullptr);
+        boxTicked = box->isChecked();
+        box->setChecked(false);
+        static_cast<QDialog*>(d)->accept();
+    });
+    page->OnAddFolder();
+    WaitForCounting();
+    EXPECT_EQ(seen.title, "Please Select Folder");
+    EXPECT_EQ(seen.folder.toStdString(), in);
+    EXPECT_TRUE(boxTicked);
+    EXPECT_EQ(Column(0), QStringList({QString::fromStdString(in + "a.pdf"), QString::fromStdString(in + "a.pdf")}));
+    EXPECT_EQ(settings.Get(keys::subdir), 0);
+    EXPECT_EQ(platform::WithTrailingSlash(settings.Get(keys::openDir)), in);
 }
 
 TEST_F(FileListPageTest, RemoveClearAndMovesKeepRowsAndRecordsInStep)

@@ -193,29 +193,20 @@ TEST_F(FileListRunTest, AskAlwaysAsksOnTheGuiThreadWhileTheWorkerWaits)
         QString title, selected, filter;
     };
     std::vector<Seen> seen;
-    const auto answerWith = [&](const QString& chosen) {
-        auto* timer = new QTimer(page.get());
-        QObject::connect(timer, &QTimer::timeout, [&seen, timer, chosen] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            timer->stop();
-            timer->deleteLater();
+    const auto answerWith = [&](const std::string& chosen) {
+        InNextFileDialog(page.get(), [&seen, chosen](QFileDialog* dialog) {
             const QStringList selected = dialog->selectedFiles();
             seen.push_back({QThread::currentThread() == qApp->thread(), dialog->windowTitle(),
                             selected.isEmpty() ? QString() : selected.front(), dialog->selectedNameFilter()});
-            if (chosen.isEmpty()) {
+            if (chosen.empty())
                 dialog->reject();
-            } else {
-                dialog->selectFile(chosen);
-                static_cast<QDialog*>(dialog)->accept();
-            }
+            else
+                ChooseFile(dialog, chosen);
         });
-        timer->start(20);
     };
-    answerWith(QString::fromStdString(folder + "chosen.png"));
+    answerWith(folder + "chosen.png");
     ConvertAndWait();
-    answerWith(QString());
+    answerWith("");
     ConvertAndWait();
 
     ASSERT_EQ(seen.size(), 2u);
