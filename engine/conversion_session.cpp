@@ -89,6 +89,11 @@ int CConversionSession::CloseDocument()
     return 1;
 }
 
+int CConversionSession::FinishFile()
+{
+    return !m_pMultipageWriter || m_pMultipageWriter->FinishMultipage() ? PC_OK : PCERR_WRITE_FAILED;
+}
+
 int CConversionSession::GetPageCount()
 {
     return m_pDocument ? m_pDocument->GetPageCount() : 0;

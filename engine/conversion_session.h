@@ -24,6 +24,9 @@ public:
     // null. Sets the output folder and base name from the file when they are still empty.
     int Open(const char* path, const char* ownerPassword, const char* userPassword);
     int CloseDocument();
+    // Completes the multi-page file: PC_OK, or PCERR_WRITE_FAILED when a file
+    // holding pages could not be completed (nothing is then under its name).
+    int FinishFile();
     int GetPageCount();
 
     // PC_OK, PCERR_BAD_PAGE (out of range, not rendered, an output path too long or leaving the

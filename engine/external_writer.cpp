@@ -80,11 +80,6 @@ bool CImageWriter::WriteViaExternalEngine(const char* path, const WriterSettings
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    // Only what the library writes now may count as the page: an older file of the same name
-    // would otherwise pass for it (every other writer replaces it too).
-    ::unlink(path);
-    if (RunExternalEntry(static_cast<int>(args.size()), argv.data()) && IsNonEmptyFile(path))
-        return true;
-    ::unlink(path);  // an empty file left by a failed library
-    return false;
+    // path is the new, empty file apart: only what the library writes now can fill it.
+    return RunExternalEntry(static_cast<int>(args.size()), argv.data()) && IsNonEmptyFile(path);
 }

@@ -2,6 +2,7 @@
 #include "engine/image_writer.h"
 
 #include "engine/format_traits.h"
+#include "engine/writer_output.h"
 
 #include "platform/core/paths.h"
 #include "imaging/ximage.h"
@@ -69,12 +70,7 @@ CImageWriter::CImageWriter() : m_pTiffCodec(std::make_unique<CxImageTIF>()) {}
 
 CImageWriter::~CImageWriter()
 {
-    // The TIFF stream writes its last directory into the file, so it goes first.
-    m_pTiffCodec.reset();
-    if (m_pMultipageFile) {
-        std::fclose(m_pMultipageFile);
-        m_pMultipageFile = nullptr;
-    }
+    FinishMultipage();
     Cleanup();
 }
 
@@ -206,17 +202,24 @@ int CImageWriter::Write(const char* path)
         return 0;
     const WriterSettings& settings = m_settings;
     const FormatTraits& format = TraitsOf(settings.format);
+    const bool plate = settings.separationPlate;
+    if (format.family == WriterFamily::Tiff && settings.multipage && !plate)
+        return WriteTiff(path, settings) ? 1 : 0;
+
+    COutputFile output;
+    const bool external = format.family == WriterFamily::External;
+    if (!output.Create(path, external ? COutputFile::Kind::Named : COutputFile::Kind::InProcess))
+        return 0;
+    const char* file = output.WritePath().c_str();
     bool written = false;
     switch (format.family) {
-    case WriterFamily::Kit: written = WriteThroughKit(path, settings, format); break;
-    case WriterFamily::Tiff:
-        written = settings.separationPlate ? WriteTiffPlate(path, settings) : WriteTiff(path, settings);
-        break;
-    case WriterFamily::Emf: written = WriteEmf(path, settings); break;
-    case WriterFamily::Wmf: written = WriteWmf(path, settings); break;
-    case WriterFamily::External: written = WriteViaExternalEngine(path, settings); break;
+    case WriterFamily::Kit: written = WriteThroughKit(file, settings, format); break;
+    case WriterFamily::Tiff: written = plate ? WriteTiffPlate(file, settings) : WriteTiff(file, settings); break;
+    case WriterFamily::Emf: written = WriteEmf(file, settings); break;
+    case WriterFamily::Wmf: written = WriteWmf(file, settings); break;
+    case WriterFamily::External: written = WriteViaExternalEngine(file, settings); break;
     }
-    return written ? 1 : 0;
+    return written && output.Commit() ? 1 : 0;
 }
 
 void CImageWriter::Cleanup()

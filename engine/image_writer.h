@@ -1,6 +1,7 @@
 // Turns one rendered page (the in-memory page image) into one output file.
 // A per-page writer lives for one page; the session keeps one writer for a
-// multi-page TIFF, which holds the file open until the writer is destroyed.
+// multi-page TIFF, which builds the file apart and puts it in place when the
+// writer finishes it.
 #pragma once
 
 #include "engine/format_code.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class COutputFile;
 class CxImage;
 class CxImageTIF;
 struct FormatTraits;
@@ -63,8 +65,14 @@ public:
     void SetRotation(int degrees);
     void SetOutputSize(int width, int height);
     // Dispatches by format. 1 when the page was written, 0 when it could not
-    // be (the partial file is removed).
+    // be. A page goes into a file apart that takes the path's name only once
+    // it is complete; a failed page leaves nothing (an earlier file of that
+    // name stays as it was).
     int Write(const char* path);
+    // Ends the multi-page file and puts it under its name, when it holds a
+    // page. False when a file that holds pages could not be completed; it
+    // is removed then. The destructor finishes a file that is still open.
+    bool FinishMultipage();
     void Cleanup();
 
     const WriterSettings& Settings() const { return m_settings; }
@@ -88,8 +96,8 @@ public:
     void SetPageTakeover(std::function<imaging::PixelBuffer()> take) { m_takePage = std::move(take); }
 
 private:
-    // The writers of the families: true when the file was written. A writer that fails removes
-    // what it left of its file (not the multi-page file of earlier pages).
+    // The writers of the families, into the file apart that Write made: true when the file was
+    // written. The multi-page TIFF writer makes its own file apart for path.
     bool WriteThroughKit(const char* path, const WriterSettings& settings, const FormatTraits& format);
     bool WriteTiff(const char* path, const WriterSettings& settings);
     bool WriteTiffPlate(const char* path, const WriterSettings& settings);
@@ -117,6 +125,7 @@ private:
     int m_nSpillFd = -1;
     int m_nWidth = 0;
     int m_nHeight = 0;
+    std::unique_ptr<COutputFile> m_pMultipageOutput;
     FILE* m_pMultipageFile = nullptr;
     std::unique_ptr<CxImageTIF> m_pTiffCodec;
 };

@@ -226,7 +226,7 @@ int PdfConv_Close(int handle)
         // A call still running on the handle ends first.
         const std::lock_guard<std::mutex> guard(entry->lock);
         entry->session.CloseDocument();
-        return static_cast<int>(PC_OK);
+        return entry->session.FinishFile();
     });
 }
 

@@ -100,6 +100,7 @@ int PdfConv_SetColourShift(int handle, int red, int green, int blue);
 int PdfConv_PageCount(int handle);
 int PdfConv_ConvertPage(int handle, int page);
 int PdfConv_ConvertPageTo(int handle, int page, const char* fileName);
+// PCERR_WRITE_FAILED when the multi-page file could not be completed.
 int PdfConv_Close(int handle);
 int PdfConv_LoadExternalEngine(void);
 void PdfConv_FreeExternalEngine(void);

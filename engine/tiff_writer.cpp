@@ -3,9 +3,11 @@
 #include "engine/image_writer.h"
 
 #include "engine/pdfconv.h"
+#include "engine/writer_output.h"
 #include "imaging/ximatif.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -66,8 +68,20 @@ bool CImageWriter::WriteTiff(const char* path, const WriterSettings& s)
     // JPEG at 8 bits is grey JPEG.
     const bool grey = s.grey || (target == 8 && s.compression == PCCOMP_JPEG);
 
-    if (s.multipage && !m_pMultipageFile)
-        m_pMultipageFile = fopen(path, "w+b");
+    if (s.multipage && !m_pMultipageFile) {
+        // The pages gather in a file apart; FinishMultipage gives it its name.
+        auto output = std::make_unique<COutputFile>();
+        if (!output->Create(path))
+            return false;
+        const int fd = ::dup(output->Fd());
+        m_pMultipageFile = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
+        if (!m_pMultipageFile) {
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        m_pMultipageOutput = std::move(output);
+    }
 
     bool ok = LoadPage(image);
     if (ok) {
@@ -97,14 +111,32 @@ bool CImageWriter::WriteTiff(const char* path, const WriterSettings& s)
         }
     }
 
-    // A multi-page file that holds no page yet is not left behind; the next page starts it anew.
+    // A multi-page file that holds no page yet is dropped; the next page starts it anew.
     if (!ok && s.multipage && m_pMultipageFile && !HoldsAPage(m_pMultipageFile)) {
         fclose(m_pMultipageFile);
         m_pMultipageFile = nullptr;
-        remove(path);
+        m_pMultipageOutput.reset();
     }
     image.Destroy();  // the picture is not needed between pages; the stream stays open
     return ok;
+}
+
+bool CImageWriter::FinishMultipage()
+{
+    if (!m_pMultipageFile) {
+        m_pMultipageOutput.reset();
+        return true;
+    }
+    // The TIFF stream writes what it still holds into the file, so it goes first.
+    m_pTiffCodec = std::make_unique<CxImageTIF>();
+    const bool flushed = fflush(m_pMultipageFile) == 0 && !ferror(m_pMultipageFile);
+    const bool holdsAPage = HoldsAPage(m_pMultipageFile);
+    const bool closed = fclose(m_pMultipageFile) == 0;
+    m_pMultipageFile = nullptr;
+    std::unique_ptr<COutputFile> output = std::move(m_pMultipageOutput);
+    if (!holdsAPage)
+        return true;  // every page failed, and each said so
+    return flushed && closed && output && output->Commit();
 }
 
 bool CImageWriter::WriteTiffPlate(const char* path, const WriterSettings& s)

@@ -135,6 +135,7 @@ struct CConversionJob::FileContext {
     std::string name;    // the source's name without extension (N)
     std::string folder;  // output folder, ending in '/' (F)
     std::string ext;     // the engine's extension of the type, with its dot (E)
+    bool closed = false; // the handle was closed during the run
 };
 
 CConversionJob::CConversionJob(JobDriver driver, IEngine& engine, const IClock& clock)
@@ -200,7 +201,8 @@ JobResult CConversionJob::Run(const std::string& source, ConversionOptions& reco
             m_engine.SetOption(handle, PCOPT_OUTPUT_FOLDER, folder.c_str(), 0);
         result = ConvertOpenFile(handle, file);
     }
-    m_engine.Close(handle);
+    if (!file.closed)
+        m_engine.Close(handle);
     return result;
 }
 
@@ -342,7 +344,7 @@ JobResult CConversionJob::RunPlates(int handle, const FileContext& file)
     });
 }
 
-JobResult CConversionJob::RunMultipage(int handle, const FileContext& file)
+JobResult CConversionJob::RunMultipage(int handle, FileContext& file)
 {
     m_engine.SetOption(handle, PCOPT_MULTIPAGE, nullptr, 1);
     const std::string path = file.folder + file.name + file.ext;
@@ -357,9 +359,15 @@ JobResult CConversionJob::RunMultipage(int handle, const FileContext& file)
     }
     const std::string base = EngineName(ResolveExistingFile(path, TypeIndex{file.record.type}), file.ext);
     m_engine.SetOption(handle, PCOPT_BASE_NAME, base.c_str(), 0);
+    const int count = static_cast<int>(m_pages.size());
     return RunPages([&](int j) {
         const int page = m_pages[j - 1];
-        return PageOutcome(m_engine.ConvertPage(handle, page), page);
+        const PageStep step = PageOutcome(m_engine.ConvertPage(handle, page), page);
+        if (j < count || step != PageStep::Written)
+            return step;
+        // The file takes its name when the engine finishes it: only then is it whole.
+        file.closed = true;
+        return PageOutcome(m_engine.Close(handle), page);
     });
 }
 

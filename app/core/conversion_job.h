@@ -167,7 +167,7 @@ private:
     void ReportState(int value);
 
     JobResult RunPlates(int handle, const FileContext& file);
-    JobResult RunMultipage(int handle, const FileContext& file);
+    JobResult RunMultipage(int handle, FileContext& file);
     JobResult RunPattern(int handle, const FileContext& file);
     JobResult RunNumbered(int handle, const FileContext& file);
     PageStep WriteNamedPage(int handle, const FileContext& file, int page, const std::string& name);

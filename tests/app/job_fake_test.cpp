@@ -353,6 +353,27 @@ TEST_F(JobFakeTest, MultipageModeWritesOneFile)
     EXPECT_EQ(Outputs(), std::vector<std::string>{folder + "doc.tif"}) << "the planned name is logged";
 }
 
+// The file is whole only once the engine has finished it: a file that could
+// not be finished is not completed, and the handle is closed once.
+TEST_F(JobFakeTest, MultipageFileIsCompletedOnlyOnceTheEngineFinishesIt)
+{
+    record.multpage = 1;
+    engine.pageCount = 2;
+    engine.closeResult = PCERR_WRITE_FAILED;
+    RunList();
+    EXPECT_EQ(engine.Calls("Close"), std::vector<std::string>{"Close"});
+    EXPECT_EQ(States(), (std::vector<std::string>{"Page 2 could not be written", "Failed"}));
+    EXPECT_EQ(sink.texts, (std::vector<std::string>{"50", "Failed"}));
+
+    engine = FakeEngine();
+    engine.pageCount = 2;
+    sink.texts.clear();
+    RunList();
+    EXPECT_EQ(engine.calls.back(), "Close");
+    EXPECT_EQ(engine.Calls("Close"), std::vector<std::string>{"Close"});
+    EXPECT_EQ(sink.texts, (std::vector<std::string>{"50", "100", "Completed"}));
+}
+
 TEST_F(JobFakeTest, ExistingFilesGetNewNames)
 {
     record.selPages = 5;

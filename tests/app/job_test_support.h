@@ -40,6 +40,7 @@ struct FakeEngine : IEngine {
     std::vector<int> openResults{7};  // successive results; the last one repeats
     std::map<int, int> pageResults;   // page -> result of its page calls, PC_OK otherwise
     std::function<void(int page)> onPage;
+    int closeResult = PC_OK;
     std::vector<std::string> calls;
     size_t opens = 0;
 
@@ -84,7 +85,7 @@ struct FakeEngine : IEngine {
     int Close(int) override
     {
         calls.push_back("Close");
-        return PC_OK;
+        return closeResult;
     }
 
     // The calls that start with prefix, in order.

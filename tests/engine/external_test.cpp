@@ -91,6 +91,7 @@ protected:
 
     std::string Out(const std::string& name) const { return m_folder.Path("out") + "/" + name; }
     std::string TempListing() const { return m_folder.Listing("tmp"); }
+    std::string OutListing() const { return m_folder.Listing("out"); }
     std::string TempFolderPath() const { return m_folder.Path("tmp") + "/"; }
 
 private:
@@ -143,7 +144,12 @@ TEST_F(ExternalEngine, CommandLinesAsBuiltForEachFormat)
         EXPECT_EQ(lines[2].substr(lines[2].size() - 4), ".tif");
         EXPECT_FALSE(std::filesystem::exists(lines[2]));
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end() - 1), c.expected);
-        EXPECT_EQ(lines.back(), Out(name));
+        // The library fills a hidden file beside the output, of the same type, that then takes
+        // the output's name.
+        const std::string dot = name.substr(name.rfind('.'));
+        EXPECT_EQ(lines.back().rfind(Out("." + name.substr(0, name.size() - dot.size()) + "~"), 0), 0u) << lines.back();
+        EXPECT_EQ(lines.back().substr(lines.back().size() - dot.size()), dot);
+        EXPECT_FALSE(std::filesystem::exists(lines.back()));
         EXPECT_EQ(TempListing(), "");
     }
 }
@@ -172,7 +178,7 @@ TEST_F(ExternalEngine, TemporaryTiffIsOneG4OrLzwPageWhateverWasChosen)
                            .multipage = c.multipage},
                           name),
                   PC_OK);
-        TIFF* tif = TIFFOpen((Out(name) + ".input.tif").c_str(), "r");
+        TIFF* tif = TIFFOpen(Out("last-input.tif").c_str(), "r");
         ASSERT_NE(tif, nullptr);
         uint16_t compression = 0, bits = 0;
         uint32_t subfile = 99;
@@ -248,11 +254,14 @@ TEST_F(ExternalEngine, PageFailsUnlessTheLibraryLeavesANonEmptyFile)
     EXPECT_EQ(Convert({.format = PCFMT_PS}, "empty-output.ps"), PCERR_WRITE_FAILED);
     EXPECT_FALSE(std::filesystem::exists(Out("empty-output.ps")));
 
-    // A file from an earlier run cannot pass for the page.
+    // A file from an earlier run cannot pass for the page, and stays as it was.
     std::ofstream(Out("old-no-output.ps")) << "an earlier page";
     EXPECT_EQ(Convert({.format = PCFMT_PS}, "old-no-output.ps"), PCERR_WRITE_FAILED);
-    EXPECT_FALSE(std::filesystem::exists(Out("old-no-output.ps")));
+    std::ifstream old(Out("old-no-output.ps"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "an earlier page");
     EXPECT_EQ(TempListing(), "");
+    // Nothing is left of the failed pages' files.
+    EXPECT_EQ(OutListing(), "last-input.tif old-no-output.ps");
 }
 
 TEST_F(ExternalEngine, EntryIsNotCalledWhenTheTemporaryTiffCannotBeWritten)

@@ -1,6 +1,6 @@
 // A stand-in for the external conversion library that records how it was called: the arguments,
-// one a line, go into the output file, and the input TIFF is kept beside it as
-// "<output>.input.tif". An output name containing "no-output" gets nothing, one containing
+// one a line, go into the output file, and the input TIFF is kept in the output's folder as
+// "last-input.tif". An output name containing "no-output" gets nothing, one containing
 // "empty-output" an empty file.
 #include <cstdio>
 #include <cstring>
@@ -24,7 +24,9 @@ extern "C" __attribute__((visibility("default"))) int quillmar5(int argc, char**
 
     if (argc > 2) {
         FILE* in = std::fopen(argv[2], "rb");
-        FILE* copy = in ? std::fopen((output + ".input.tif").c_str(), "wb") : nullptr;
+        const size_t slash = output.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
+        FILE* copy = in ? std::fopen((folder + "last-input.tif").c_str(), "wb") : nullptr;
         char buffer[65536];
         size_t n;
         while (copy && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)

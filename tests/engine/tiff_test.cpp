@@ -301,12 +301,8 @@ TEST(TiffWriter, MultipageFileNumbersItsPages)
         s.depth = depth;
         ASSERT_EQ(WritePage(*writer, page, kPageW, kPageH, path, s), 1) << depth;
     }
-    // Every finished page is in the file before the session ends.
-    {
-        TiffPtr t = OpenForReading(path);
-        ASSERT_TRUE(t);
-        EXPECT_EQ(TIFFNumberOfDirectories(t.get()), 3);
-    }
+    // The file takes its name only once the writer has finished it.
+    EXPECT_FALSE(std::filesystem::exists(path));
     writer.reset();
 
     TiffPtr t = OpenForReading(path);
