@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +70,7 @@ struct Options {
     std::vector<std::pair<int, intptr_t>> values;  // option code, value, in the order applied
     const char* outputFolder = nullptr;
     const char* baseName = nullptr;
-    std::optional<std::vector<int>> pages;
+    std::optional<std::vector<std::pair<int, int>>> pages;  // first and last page of each item
     std::optional<std::vector<int>> plate;
     int format = PCFMT_TIF;
     bool multipage = false;
@@ -123,17 +124,37 @@ std::vector<std::string> Split(const std::string& text, char sep)
     }
 }
 
-// "1,3,5-7" in the given order; 0 and pages beyond the count pass to the engine, which refuses them.
-bool ParsePages(const char* text, std::vector<int>& pages)
+// "1,3,5-7" in the given order, as ranges: a range may reach far beyond any document.
+bool ParsePages(const char* text, std::vector<std::pair<int, int>>& pages)
 {
     for (const std::string& item : Split(text, ',')) {
         int first = 0, last = 0;
         if (!ParsePair(item.c_str(), '-', true, first, last) || first < 0 || last < first)
             return false;
-        for (int p = first; p <= last; ++p)
-            pages.push_back(p);
+        pages.emplace_back(first, last);
     }
     return !pages.empty();
+}
+
+bool SeveralPages(const std::vector<std::pair<int, int>>& pages)
+{
+    return pages.size() > 1 || (!pages.empty() && pages[0].first != pages[0].second);
+}
+
+// The pages to convert for a document of count pages. Pages 0 and beyond the count go to the
+// engine, which refuses them; of a range that runs past the count only its first page beyond it
+// does, so a range as long as INT_MAX costs no more than the document's pages.
+std::vector<int> PagesToConvert(const std::optional<std::vector<std::pair<int, int>>>& asked, int count)
+{
+    const int last = count > 0 ? count : 0;
+    std::vector<int> pages;
+    for (const auto& [first, end] : asked ? *asked : std::vector<std::pair<int, int>>{{1, last}}) {
+        for (int64_t p = first; p <= end && p <= last; ++p)
+            pages.push_back(static_cast<int>(p));
+        if (end > last)
+            pages.push_back(first > last ? first : last + 1);
+    }
+    return pages;
 }
 
 bool ParseFormat(const char* text, int& format)
@@ -275,7 +296,7 @@ bool TakeOption(int code, const char* arg, Options& o)
         return true;
     }
     case kPages: {
-        std::vector<int> pages;
+        std::vector<std::pair<int, int>> pages;
         if (!ParsePages(arg, pages))
             return false;
         o.pages = pages;
@@ -419,25 +440,28 @@ std::string PageFailure(int handle, const Options& o, int page, int count, int c
     }
 }
 
-// Applies the options; prints and counts any the engine refuses.
-int ApplyOptions(int handle, const Options& o)
+// Applies the options; prints and counts any the engine refuses. placeRefused is set when the
+// output folder or the base name was refused: the pages would land somewhere else.
+int ApplyOptions(int handle, const Options& o, bool& placeRefused)
 {
     int refused = 0;
     auto set = [&](int option, const char* text, intptr_t value, const char* refusal) {
         if (PdfConv_SetOption(handle, option, text, value, nullptr) == PC_OK)
-            return;
+            return true;
         if (refusal)
             std::fprintf(stderr, "pdfconv: %s: %s\n", text, refusal);
         else
             std::fprintf(stderr, "pdfconv: option %d refused\n", option);
         ++refused;
+        return false;
     };
     for (const auto& [option, value] : o.values)
         set(option, nullptr, value, nullptr);
-    if (o.outputFolder)
-        set(PCOPT_OUTPUT_FOLDER, o.outputFolder, 0, "the output folder's full path is too long");
-    if (o.baseName)
-        set(PCOPT_BASE_NAME, o.baseName, 0, "the base name leaves the output folder");
+    placeRefused = false;
+    if (o.outputFolder && !set(PCOPT_OUTPUT_FOLDER, o.outputFolder, 0, "the output folder's full path is too long"))
+        placeRefused = true;
+    if (o.baseName && !set(PCOPT_BASE_NAME, o.baseName, 0, "the base name leaves the output folder"))
+        placeRefused = true;
     if (o.plate)
         set(PCOPT_SEPARATION_PLATE, nullptr, 1, nullptr);
     return refused;
@@ -451,7 +475,7 @@ int main(int argc, char** argv)
     const int parsed = ParseCommandLine(argc, argv, o);
     if (parsed != 0)
         return parsed < 0 ? 0 : parsed;
-    if (!o.pageCountOnly && o.name && o.pages && o.pages->size() > 1 && !OneFileForAllPages(o))
+    if (!o.pageCountOnly && o.name && o.pages && SeveralPages(*o.pages) && !OneFileForAllPages(o))
         return RefuseNameForSeveralPages();
 
     if (o.external && PdfConv_LoadExternalEngine() != 1)
@@ -475,17 +499,15 @@ int main(int argc, char** argv)
         if (NeedsExternalLibrary(o.format) && !o.external)
             std::fprintf(stderr, "pdfconv: type %s needs the external library: add --external\n",
                          FormatExtensionTable[o.format]);
-        if (ApplyOptions(handle, o) != 0)
+        bool placeRefused = false;
+        if (ApplyOptions(handle, o, placeRefused) != 0)
             status = kExitPageFailed;
-        std::vector<int> pages;
-        if (o.pages) {
-            pages = *o.pages;
-        } else {
-            for (int p = 1; p <= count; ++p)
-                pages.push_back(p);
-        }
-        // A document without pages converts nothing: that is not a success.
-        if (pages.empty()) {
+        std::vector<int> pages = PagesToConvert(o.pages, count);
+        if (placeRefused) {
+            std::fprintf(stderr, "pdfconv: %s: nothing converted\n", o.file);
+            pages.clear();
+        } else if (pages.empty()) {
+            // A document without pages converts nothing: that is not a success.
             std::fprintf(stderr, "pdfconv: %s: the document has no pages\n", o.file);
             status = kExitPageFailed;
         }
@@ -503,7 +525,13 @@ int main(int argc, char** argv)
             }
         }
     }
-    PdfConv_Close(handle);
+    // Closing completes a multi-page file, which can fail.
+    const int closed = PdfConv_Close(handle);
+    if (closed != PC_OK) {
+        std::printf("close: %d\n", closed);
+        std::fprintf(stderr, "pdfconv: %s: the multi-page file could not be completed\n", o.file);
+        status = kExitPageFailed;
+    }
     if (o.external)
         PdfConv_FreeExternalEngine();
     return status;

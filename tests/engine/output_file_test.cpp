@@ -244,6 +244,17 @@ TEST_F(OutputFileTest, TwoWritersOfOneMultipageNameLeaveAWholeFile)
     }
 }
 
+// A multi-page file that cannot take its name (a folder is in the way) fails
+// when the session closes, and its pages go with it.
+TEST_F(OutputFileTest, AMultipageFileThatCannotTakeItsNameFailsOnClose)
+{
+    std::filesystem::create_directories(Out("book.tif/inside"));
+    EXPECT_EQ(Convert(Out(), {"multi-page TIFF", PCFMT_TIF, true, false, false, "five.pdf", "book"}),
+              -PCERR_WRITE_FAILED);
+    EXPECT_EQ(OutListing(), "book.tif");
+    EXPECT_EQ(TempListing(), "");
+}
+
 // A link planted at the output name is replaced, not written through: its
 // target stays as it was, and a dangling link creates nothing elsewhere.
 TEST_F(OutputFileTest, ALinkAtTheOutputNameIsReplacedNotFollowed)

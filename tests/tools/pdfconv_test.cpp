@@ -269,6 +269,21 @@ TEST(Pdfconv, PagesNamesAndOptionsReachTheEngine)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(tmp.Listing(), "five00001.tif five00002.tif five00005.tif");
 
+    // Ranges reaching far past the count: the pages in it, then the first page beyond it.
+    TempFolder far;
+    r = Pdfconv({"--out", far.Path(), "--dpi", "72", "--pages", "2147483647,4-2147483647,9-12",
+                 Fixture("five.pdf")});
+    EXPECT_EQ(r.out, "page 2147483647: -5\npage 4: 1\npage 5: 1\npage 6: -5\npage 9: -5\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(far.Listing(), "five00004.tif five00005.tif");
+
+    // A multi-page file that cannot be completed fails at the close.
+    TempFolder blocked;
+    std::filesystem::create_directories(blocked.Path("two.tif/inside"));
+    r = Pdfconv({"--out", blocked.Path(), "--dpi", "72", "--multipage", Fixture("two.pdf")});
+    EXPECT_EQ(r.out, "page 1: 1\npage 2: 1\nclose: -7\n");
+    EXPECT_EQ(r.status, 1);
+
     // One name for every page; the format by code; resolution per axis; a resampled size.
     TempFolder named;
     r = Pdfconv({"--out", named.Path(), "--format", "6", "--dpi", "144x72", "--name",
@@ -316,6 +331,29 @@ TEST(Pdfconv, UnwritableOutputFolderFailsThePage)
     const ProgramResult r = Pdfconv({"--out", tmp.Path("file/out"), "--dpi", "72", Fixture("two.pdf")});
     EXPECT_EQ(r.out, "page 1: -7\npage 2: -7\n");
     EXPECT_EQ(r.status, 1);
+}
+
+// A refused output folder or base name would send the pages elsewhere (the
+// PDF's folder, or out of the output folder): nothing is converted.
+TEST(Pdfconv, RefusedOutputPlaceConvertsNothing)
+{
+    TempFolder tmp;
+    std::filesystem::create_directories(tmp.Path("src"));
+    std::filesystem::copy_file(Fixture("two.pdf"), tmp.Path("src/two.pdf"));
+    const std::string longFolder = tmp.Path(std::string(300, 'f'));
+    const std::vector<std::vector<std::string>> cases = {
+        {"--out", longFolder},
+        {"--out", tmp.Path("out"), "--base", "../escaped"},
+    };
+    for (std::vector<std::string> args : cases) {
+        SCOPED_TRACE(args.back());
+        args.insert(args.end(), {"--dpi", "72", tmp.Path("src/two.pdf")});
+        const ProgramResult r = Pdfconv(args);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(tmp.Listing("src"), "two.pdf");
+        EXPECT_EQ(tmp.Listing(), "src");
+    }
 }
 
 // A well-formed document whose page tree is empty.
