@@ -2,9 +2,9 @@
 
 #include "engine/engine_paths.h"
 #include "engine/image_writer.h"
+#include "engine/format_traits.h"
 #include "engine/pdf/page_image.h"
 #include "engine/pdf_document.h"
-#include "engine/pdf/page_image.h"
 #include "platform/core/paths.h"
 
 #include <cstdio>
@@ -18,7 +18,11 @@ int Flag(int value) { return value != 0 ? 1 : 0; }
 
 int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
-bool Fits(int written) { return written >= 0 && written < CConversionSession::kPathSize; }
+// A path the engine writes holds at most kEnginePathMax characters; a longer one is refused.
+std::string Fitting(std::string path)
+{
+    return path.size() <= static_cast<size_t>(kEnginePathMax) ? path : std::string();
+}
 
 // A ".." component would take a name out of the output folder.
 bool LeavesFolder(const char* name)
@@ -108,20 +112,22 @@ bool CConversionSession::UsesMultipageWriter() const
     return m_nFormat == PCFMT_TIF && m_bMultipage;
 }
 
-int CConversionSession::MakeOutputPath(int page, const char* name, char* path) const
+std::string CConversionSession::MakeOutputPath(int page, const char* name) const
 {
-    char ext[8];
-    GetFormatExtension(m_nFormat, ext);
+    const std::string ext = TraitsOf(FormatCodeOrBmp(m_nFormat)).extension;
+    const std::string folder = m_szOutputFolder;
     if (UsesMultipageWriter())
-        return Fits(std::snprintf(path, kPathSize, "%s%s.%s", m_szOutputFolder, m_szBaseName, ext));
-    if (!name)
-        return Fits(std::snprintf(path, kPathSize, "%s%s%05d.%s", m_szOutputFolder, m_szBaseName,
-                                  page, ext));
+        return Fitting(folder + m_szBaseName + "." + ext);
+    if (!name) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%05d", page);
+        return Fitting(folder + m_szBaseName + number + "." + ext);
+    }
     if (LeavesFolder(name))
-        return 0;
-    if (strcasecmp(platform::SplitPath(name).ExtensionText().c_str(), ext) != 0)
-        return Fits(std::snprintf(path, kPathSize, "%s%s.%s", m_szOutputFolder, name, ext));
-    return Fits(std::snprintf(path, kPathSize, "%s%s", m_szOutputFolder, name));
+        return {};
+    if (strcasecmp(platform::SplitPath(name).ExtensionText().c_str(), ext.c_str()) != 0)
+        return Fitting(folder + name + "." + ext);
+    return Fitting(folder + name);
 }
 
 int CConversionSession::Convert(int page, const char* name)
@@ -129,8 +135,8 @@ int CConversionSession::Convert(int page, const char* name)
     if (page < 1 || page > GetPageCount())
         return PCERR_BAD_PAGE;
     // Formed before rendering so that a path too long costs no rendering.
-    char path[kPathSize];
-    if (!MakeOutputPath(page, name, path))
+    const std::string path = MakeOutputPath(page, name);
+    if (path.empty())
         return PCERR_BAD_PAGE;
     // A size whose picture could not be held fails now rather than after rendering.
     if (m_nOutputWidth > 0 && m_nOutputHeight > 0 && !CPageImage::Fits(m_nOutputWidth, m_nOutputHeight))
@@ -171,7 +177,7 @@ int CConversionSession::Convert(int page, const char* name)
         CPageImage* page = document->PageImage();
         return page ? page->TakeRows() : imaging::PixelBuffer();
     });
-    const int written = writer->Write(path);
+    const int written = writer->Write(path.c_str());
     writer->SetPageRelease(nullptr);
     writer->SetPageTakeover(nullptr);
     pageWriter.reset();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CPdfDocument;
 class CImageWriter;
@@ -37,9 +38,9 @@ public:
     // automatic name. Multi-page TIFF output ignores the name.
     int ConvertPageTo(int page, const char* name);
 
-    // Forms the output path of a page into path (kPathSize bytes). 0 when it would not fit.
-    static constexpr int kPathSize = 260;
-    int MakeOutputPath(int page, const char* name, char* path) const;
+    // The output path of a page; empty when it would be longer than kEnginePathMax characters or
+    // a name would leave the output folder.
+    std::string MakeOutputPath(int page, const char* name) const;
 
     // false when the folder is refused (too long for a path); the previous folder stays.
     bool SetOutputFolder(const char* folder);

@@ -411,9 +411,8 @@ std::string WriteRefusal(const std::string& path)
 // Why a page failed, in words; empty for a page that was written.
 std::string PageFailure(int handle, const Options& o, int page, int count, int code)
 {
-    char path[CConversionSession::kPathSize] = "";
     const CConversionSession* session = FindSession(handle);
-    const bool named = session && session->MakeOutputPath(page, o.name, path);
+    const std::string path = session ? session->MakeOutputPath(page, o.name) : std::string();
     switch (code) {
     case PC_OK:
         return {};
@@ -421,7 +420,7 @@ std::string PageFailure(int handle, const Options& o, int page, int count, int c
         if (page < 1 || page > count)
             return "page " + std::to_string(page) + " out of range (the document has " +
                    std::to_string(count) + (count == 1 ? " page)" : " pages)");
-        if (!named)
+        if (path.empty())
             return "page " + std::to_string(page) + ": the output path is too long or leaves the "
                                                     "output folder";
         return "page " + std::to_string(page) + " too large to render or could not be rendered";
@@ -431,7 +430,7 @@ std::string PageFailure(int handle, const Options& o, int page, int count, int c
             reason = NeedsExternalLibrary(o.format) && !o.external
                          ? "the type needs the external library (--external)"
                          : "the writer failed";
-        return std::string("could not write ") + path + ": " + reason;
+        return "could not write " + path + ": " + reason;
     }
     case PCERR_CANCELLED:
         return "page " + std::to_string(page) + ": cancelled";

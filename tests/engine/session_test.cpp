@@ -91,31 +91,23 @@ TEST(SessionNames, OutputPathTable)
         ASSERT_TRUE(s.SetBaseName("a"));
         s.SetFormat(c.format);
         s.SetMultipage(c.multipage);
-        char path[CConversionSession::kPathSize];
-        ASSERT_EQ(s.MakeOutputPath(c.page, c.name, path), 1) << c.expected;
-        EXPECT_STREQ(path, c.expected) << "format " << c.format << " name "
-                                       << (c.name ? c.name : "(null)");
+        EXPECT_EQ(s.MakeOutputPath(c.page, c.name), c.expected)
+            << "format " << c.format << " name " << (c.name ? c.name : "(null)");
     }
 }
 
-TEST(SessionNames, PathsLongerThan259AreRefusedWithoutOverrun)
+TEST(SessionNames, PathsLongerThan259AreRefused)
 {
     CConversionSession s;
     const std::string folder = "/" + std::string(240, 'f') + "/";  // 242 characters
     ASSERT_TRUE(s.SetOutputFolder(folder.c_str()));
     ASSERT_TRUE(s.SetBaseName("base"));
-    char path[CConversionSession::kPathSize + 16];
-    std::memset(path, 'Z', sizeof path);
     // 242 + "base00001.tif" = 255: fits.
-    EXPECT_EQ(s.MakeOutputPath(1, nullptr, path), 1);
-    EXPECT_EQ(std::strlen(path), 255u);
+    EXPECT_EQ(s.MakeOutputPath(1, nullptr), folder + "base00001.tif");
     // 242 + 13 + 4 = 259 exactly fits; one more does not.
-    EXPECT_EQ(s.MakeOutputPath(1, "abcdefghijklm.tif", path), 1);
-    EXPECT_EQ(std::strlen(path), 259u);
-    std::memset(path, 'Z', sizeof path);
-    EXPECT_EQ(s.MakeOutputPath(1, "abcdefghijklmn.tif", path), 0);
-    for (size_t i = CConversionSession::kPathSize; i < sizeof path; ++i)
-        EXPECT_EQ(path[i], 'Z') << "overrun at " << i;
+    EXPECT_EQ(s.MakeOutputPath(1, "abcdefghijklm.tif").size(), 259u);
+    EXPECT_EQ(s.MakeOutputPath(1, "abcdefghijklmn.tif"), "");
+    EXPECT_EQ(s.MakeOutputPath(1, "abcdefghijklmn"), "") << "the extension added makes it 260";
 }
 
 TEST(SessionNames, NamesWithADotDotComponentAreRefused)
@@ -123,11 +115,10 @@ TEST(SessionNames, NamesWithADotDotComponentAreRefused)
     CConversionSession s;
     ASSERT_TRUE(s.SetOutputFolder("/docs/"));
     ASSERT_TRUE(s.SetBaseName("a"));
-    char path[CConversionSession::kPathSize];
     for (const char* bad : {"..", "../etc/x", "sub/../../x", "sub/.."})
-        EXPECT_EQ(s.MakeOutputPath(1, bad, path), 0) << bad;
+        EXPECT_EQ(s.MakeOutputPath(1, bad), "") << bad;
     for (const char* good : {"..x", "x..", "sub/..x"})
-        EXPECT_EQ(s.MakeOutputPath(1, good, path), 1) << good;
+        EXPECT_EQ(s.MakeOutputPath(1, good), std::string("/docs/") + good + ".tif") << good;
 }
 
 TEST(SessionOpen, SetsFolderAndBaseNameFromTheFile)
