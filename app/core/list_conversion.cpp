@@ -121,8 +121,6 @@ void CListConversion::RequestStop()
 void CListConversion::Run(IListRunView& view)
 {
     ApplyWorkerPriority(m_settings.priority);
-    if (m_workerStart)
-        m_workerStart();
     const JobFolders& folders = m_settings.folders;
     if (folders.m_nOutMode == 1)
         CPathHelper().CreateFolders(platform::WithTrailingSlash(folders.m_szDestination));

@@ -63,9 +63,6 @@ public:
     bool Running() const { return m_running; }
     bool StopRequested() const { return m_stop; }
 
-    // Runs at the start of the worker thread (its priority).
-    void SetWorkerStartHook(std::function<void()> hook) { m_workerStart = std::move(hook); }
-
     struct Outcome {
         std::vector<ConversionOptions> rows;  // done flags and effective types as the run left them
         bool stopped = false;
@@ -92,6 +89,5 @@ private:
     bool m_continue = false;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stop{false};
-    std::function<void()> m_workerStart;
     std::thread m_thread;
 };
