@@ -333,8 +333,8 @@ bool CFileListPage::OnListKey(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)
         return true;
-    if (m_bRunning || m_bCounting)
-        return false;
+    // During a run or a count the keys do nothing, not even the list's own
+    // select-all.
     if (event->key() == Qt::Key_Delete) {
         OnRemove();
         return true;

@@ -5,6 +5,7 @@
 #include "app/gui/file_list_page.h"
 #include "controls/themed_button.h"
 #include "tests/app/gui/file_list_page_support.h"
+#include "tests/app/job_test_support.h"
 #include "tests/support/run_program.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -175,6 +177,86 @@ TEST_F(FileListRunTest, ConvertAsksFirstForRowsAndWhetherToContinue)
     EXPECT_EQ(Column(4), QStringList({"-", "-", "-", "-"}));
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(Column(4), QStringList({"Completed", "Completed", "Completed", "Completed"}));
+}
+
+// The job's fake engine; the second file it opens waits at its first page
+// until the run is asked to stop.
+struct SecondFileWaits : jobtest::FakeEngine {
+    std::atomic<int>& opened;
+    std::atomic<bool>& waiting;
+    const std::atomic<bool>* stop = nullptr;
+    SecondFileWaits(std::atomic<int>& o, std::atomic<bool>& w) : opened(o), waiting(w)
+    {
+        pageCount = 2;
+        onPage = [this](int) {
+            if (opened != 2)
+                return;
+            waiting = true;
+            while (!(stop && *stop))
+                QThread::msleep(2);
+        };
+    }
+    void SetStopFlag(const std::atomic<bool>* flag) override { stop = flag; }
+    int Open(const char* path, const char* owner, const char* user) override
+    {
+        if (!owner && !user)
+            ++opened;
+        return FakeEngine::Open(path, owner, user);
+    }
+};
+
+TEST_F(FileListRunTest, WhileRunningTheListTakesNoInputAndAStopEndsTheRun)
+{
+    WriteSettings(folder + "out/", 6);
+    std::vector<std::string> openedFolders;
+    SetOpenOutputHook([&](const std::string& f) { openedFolders.push_back(f); });
+    ShowPage();
+    const std::string extra = CopyFixture("text3.pdf", "extra.pdf");
+    AddAndWait({Fixture("text.pdf"), Fixture("text3.pdf"), Fixture("text.pdf")});
+    std::atomic<int> opened{0};
+    std::atomic<bool> waiting{false};
+    page->SetEngineFactory([&] { return std::make_unique<SecondFileWaits>(opened, waiting); });
+
+    QSignalSpy finished(page.get(), &CFileListPage::RunFinished);
+    page->OnConvert();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.load(); }, 10000));
+    QTest::qWait(20);
+    EXPECT_EQ(page->SelectedRows(), std::vector<int>{1});
+
+    // Drops, keys and the row commands change nothing now.
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(QString::fromStdString(extra))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page.get(), &drop);
+    delete mime;
+    QTest::keyClick(page->List(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(page->List(), Qt::Key_Delete);
+    page->OnRemove();
+    page->OnMenuClearAll();
+    page->OnMoveUp();
+    page->OnSelectAll();
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(page->Items().size(), 3u);
+    EXPECT_EQ(page->SelectedRows(), std::vector<int>{1});
+    for (int id : {CFileListPage::kAdd, CFileListPage::kAddFolder, CFileListPage::kRemove, CFileListPage::kEditItem,
+                   CFileListPage::kSettings, CFileListPage::kSameFolder})
+        EXPECT_FALSE(Button(id)->isEnabled()) << id;
+    EXPECT_TRUE(Button(CFileListPage::kConvert)->isEnabled());
+
+    page->OnConvert();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(Column(4), QStringList({"Completed", "Aborted", "-"}));
+    EXPECT_EQ(page->Items()[0].done, 1);
+    EXPECT_EQ(page->Items()[1].done, 0);
+    EXPECT_EQ(page->Items()[2].done, 0);
+    EXPECT_TRUE(openedFolders.empty()) << "no after-run action after a stop";
+    EXPECT_EQ(busy.states.back(), 0);
+    EXPECT_EQ(Button(CFileListPage::kConvert)->text(), "Convert");
+    EXPECT_EQ(page->SelectedRows(), std::vector<int>{0});
+    SetOpenOutputHook([](const std::string&) {});
 }
 
 TEST_F(FileListRunTest, AskAlwaysAsksOnTheGuiThreadWhileTheWorkerWaits)
