@@ -285,8 +285,17 @@ TEST_F(FileListPageTest, ContextMenuOffersWhatTheListAllows)
     });
     page->OnMenuOpenSourceFile();
     page->OnMenuOpenOutputFolder();  // beside the source
+    // A double click on a row opens its PDF; with the destination chosen,
+    // Open Output Folder and the Open button open the destination.
+    CProgressListCtrl* list = page->List();
+    emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+    static_cast<QRadioButton*>(platform::FindControl(page.get(), CFileListPage::kDestinationFolder))->click();
+    page->OnMenuOpenOutputFolder();
+    Button(CFileListPage::kOpen)->click();
     platform::SetDesktopOpenHook(previous);
-    EXPECT_EQ(opened, QStringList({Fixture("text.pdf"), QString(TESS_FIXTURE_DIR) + "/"}));
+    const QString destination = Edit(CFileListPage::kDestination)->text();
+    EXPECT_EQ(opened, QStringList({Fixture("text.pdf"), QString(TESS_FIXTURE_DIR) + "/", Fixture("text.pdf"),
+                                   destination, destination}));
 }
 
 TEST_F(FileListPageTest, EditItemGivesTheSelectedRowsTheSameSettings)
