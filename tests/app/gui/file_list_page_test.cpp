@@ -160,6 +160,33 @@ TEST_F(FileListPageTest, AddDialogsStartInTheRememberedFoldersAndKeepTheChoice)
     EXPECT_EQ(platform::WithTrailingSlash(settings.Get(keys::openDir)), in);
 }
 
+TEST_F(FileListPageTest, BrowseSetsTheDestinationWithItsSlashAndCancelKeepsIt)
+{
+    ShowPage();
+    const std::string chosen = folder + "dest";
+    mkdir(chosen.c_str(), 0700);
+    const QString before = Edit(CFileListPage::kDestination)->text();
+    QString title;
+    InNextFileDialog(page.get(), [&](QFileDialog* d) {
+        title = d->windowTitle();
+        d->reject();
+    });
+    page->OnBrowseOutput();
+    EXPECT_EQ(title, "Please choose destination folder:");
+    EXPECT_EQ(Edit(CFileListPage::kDestination)->text(), before);
+
+    InNextFileDialog(page.get(), [&](QFileDialog* d) {
+        d->setDirectory(QString::fromStdString(folder));
+        ChooseFile(d, chosen);
+    });
+    page->OnBrowseOutput();
+    EXPECT_EQ(Edit(CFileListPage::kDestination)->text().toStdString(), chosen + "/");
+    // The settings file gets it when the page is hidden.
+    EXPECT_NE(CSettingsFile(theApp.m_szSettingsPath).Get(keys::output), chosen + "/");
+    page->hide();
+    EXPECT_EQ(CSettingsFile(theApp.m_szSettingsPath).Get(keys::output), chosen + "/");
+}
+
 TEST_F(FileListPageTest, RemoveClearAndMovesKeepRowsAndRecordsInStep)
 {
     ShowPage();
