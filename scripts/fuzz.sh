@@ -29,7 +29,7 @@ rm -rf "$SEEDS"
 mkdir -p "$SEEDS/pdf" "$SEEDS/page_range" "$SEEDS/name_pattern" "$SEEDS/ini_store"
 python3 "$ROOT/tests/fixtures/make_fixtures.py" "$SEEDS/fixtures" "$(command -v qpdf)" >/dev/null
 find "$SEEDS/fixtures" -name '*.pdf' ! -name 'hang.pdf' -exec cp {} "$SEEDS/pdf/" \;
-CORPUS="${TESS_CORPUS_DIR:-$ROOT/../shared/corpus}"
+CORPUS="${TESSALINE_CORPUS_DIR:-$ROOT/../shared/corpus}"
 if [ -d "$CORPUS" ]; then
   find "$CORPUS" -iname '*.pdf' -size -2M -exec cp {} "$SEEDS/pdf/" \; 2>/dev/null || true
 fi

@@ -4,6 +4,7 @@
 #include "app/core/after_action.h"
 #include "app/core/app_state.h"
 #include "app/core/settings_file.h"
+#include "app/core/supervised_engine.h"
 #include "app/gui/monitor_page.h"
 #include "controls/image_button.h"
 #include "platform/core/autostart.h"
@@ -362,6 +363,51 @@ TEST_F(MonitorPageTest, TheTemplateSizeNeedsNoScaling)
     EXPECT_EQ(page->size(), QSize(593, 452));
     EXPECT_EQ(Control(*page, CMonitorPage::kStart)->geometry(),
               platform::UnitsFor(MonitorPageTemplate()).ToPixels(QRect(145, 240, 105, 35)));
+}
+
+// Over the supervised engine, a PDF that hangs the renderer and one that
+// crashes it go to _failed/ within the time limit, the good ones are
+// converted, and the monitor goes on watching.
+TEST_F(MonitorPageTest, HangingAndCrashingFilesCostOnlyThemselves)
+{
+    WriteFolders(in, out);
+    Settings().WriteInt("runsec", 1);
+    Settings().WriteText("second", "1");
+    auto page = std::make_unique<CMonitorPage>();
+    page->SetEngineFactory([] {
+        CSupervisedEngine::Limits limits;
+        limits.pageMs = limits.openMs = 1500;
+        // The stand-in aborts on a file named "crash"; hang.pdf hangs the real renderer.
+        return std::make_unique<CSupervisedEngine>(std::string(TESS_BINARY_DIR) + "/bin/tess_engine_stand_in",
+                                                   limits);
+    });
+    page->SetRunServices(&sleeper, &clock);
+    page->show();
+    const std::string fixtures = std::string(TESS_FIXTURE_DIR) + "/";
+    mkdir(in.c_str(), 0700);
+    WriteFile(in + "a-good.pdf", ReadFile(fixtures + "text.pdf"));
+    WriteFile(in + "b-hang.pdf", ReadFile(fixtures + "hang.pdf"));
+    WriteFile(in + "c-crash.pdf", ReadFile(fixtures + "text.pdf"));
+    WriteFile(in + "d-good.pdf", ReadFile(fixtures + "two.pdf"));
+    Click(*page, CMonitorPage::kStart);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsFile(in + "_failed/b-hang.pdf") && IsFile(in + "_converted/d-good.pdf"); },
+                                20000));
+    EXPECT_TRUE(IsFile(in + "_failed/c-crash.pdf"));
+    EXPECT_TRUE(IsFile(in + "_converted/a-good.pdf"));
+    for (const char* file : {"a-good0001.tif", "d-good0001.tif", "d-good0002.tif"})
+        EXPECT_TRUE(IsFile(out + file)) << file;
+    EXPECT_FALSE(IsFile(out + "b-hang0001.tif"));
+    EXPECT_FALSE(IsFile(out + "c-crash0001.tif"));
+
+    // Still watching: a file dropped in now is converted too.
+    EXPECT_TRUE(page->IsRunning());
+    WriteFile(in + "e-later.pdf", ReadFile(fixtures + "text.pdf"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IsFile(in + "_converted/e-later.pdf"); }, 20000));
+    EXPECT_TRUE(IsFile(out + "e-later0001.tif"));
+    EXPECT_TRUE(page->IsRunning());
+    Click(*page, CMonitorPage::kStart);
+    ASSERT_TRUE(WaitIdle(*page));
 }
 
 }  // namespace
