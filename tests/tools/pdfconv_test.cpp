@@ -1,4 +1,5 @@
 // End to end through the built pdfconv driver, read back with tiffinfo.
+#include "engine/pdfconv.h"
 #include "tests/support/run_program.h"
 #include "tests/engine/session_support.h"
 
@@ -198,9 +199,10 @@ TEST(Pdfconv, HelpListsEveryOutputType)
     EXPECT_EQ(types.begin()->first, 1);
     EXPECT_EQ(types.rbegin()->first, 52);
     const std::map<int, std::pair<std::string, bool>> samples = {
-        {1, {"bmp", false}}, {6, {"tif", false}}, {10, {"wmf", false}}, {16, {"jbg", false}},
-        {17, {"mng", true}}, {18, {"ska", false}}, {19, {"dcx", true}}, {20, {"emf", false}},
-        {29, {"ps2", true}}, {52, {"avs", true}},
+        {PCFMT_BMP, {"bmp", false}}, {PCFMT_TIF, {"tif", false}},  {PCFMT_WMF, {"wmf", false}},
+        {PCFMT_JBG, {"jbg", false}}, {PCFMT_MNG, {"mng", true}},   {PCFMT_SKA, {"ska", false}},
+        {PCFMT_DCX, {"dcx", true}},  {PCFMT_EMF, {"emf", false}},  {PCFMT_PS2, {"ps2", true}},
+        {PCFMT_AVS, {"avs", true}},
     };
     for (const auto& [code, want] : samples)
         EXPECT_EQ(types[code], want) << code;
