@@ -225,7 +225,8 @@ protected:
         for (int r : rows)
             page->List()->topLevelItem(r)->setSelected(true);
     }
-    QPushButton* Button(int id) const { return static_cast<QPushButton*>(platform::FindControl(page.get(), id)); }
+    // The page's buttons are push and radio buttons alike.
+    QAbstractButton* Button(int id) const { return qobject_cast<QAbstractButton*>(platform::FindControl(page.get(), id)); }
     QLineEdit* Edit(int id) const { return static_cast<QLineEdit*>(platform::FindControl(page.get(), id)); }
 };
 
