@@ -40,6 +40,7 @@ printf '\4type[Settings]\r\ntype=5\nlog = 1\n[Monitor]\nin=/x\n' >"$SEEDS/ini_st
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TMPDIR="$BUILD_DIR/fuzz-tmp"
+rm -rf "$TMPDIR"
 mkdir -p "$TMPDIR"
 
 run_one() {
