@@ -74,6 +74,21 @@ public:
         m_size = size;
         return true;
     }
+    // Keeps the first size bytes (no more than there are) and gives the rest back where it can.
+    void Shrink(size_t size)
+    {
+        if (size >= m_size)
+            return;
+        if (size == 0) {
+            Reset();
+            return;
+        }
+        if (!m_map) {
+            if (void* smaller = std::realloc(m_data, size))
+                m_data = static_cast<uint8_t*>(smaller);
+        }
+        m_size = size;
+    }
     void Reset() { PixelBuffer().swap(*this); }
     void swap(PixelBuffer& other) noexcept
     {

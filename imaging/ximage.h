@@ -126,6 +126,8 @@ protected:
     bool QuarterTurn(bool clockwise);
     bool CheckDibBlock(const imaging::BitmapInfoHeader* header, int64_t size, int64_t& rowsSize);
     void TakeDibFields(const imaging::BitmapInfoHeader& header);
+    // 8 bits a pixel with rows of stride bytes and the identity grey palette.
+    void SetGreyPalette(int64_t stride);
 
     int m_formatTag;
     int m_width = 0;

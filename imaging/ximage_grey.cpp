@@ -1,7 +1,10 @@
 // Grey-scale conversion to 8 bits with the identity grey palette.
 #include "imaging/ximage.h"
 
+#include "imaging/pixel_rows.h"
 #include "imaging/ximage_pixels.h"
+
+#include <cstring>
 
 
 using imaging::RGBQuad;
@@ -38,20 +41,26 @@ bool CxImage::GrayScale()
         return true;
 
     const int64_t stride = imaging::DibStride(m_width, 8);
+    if (m_bpp == 24) {
+        // In place, row after row: a grey row never reaches the colour bytes still to be read.
+        uint8_t* rows = m_pixels.data();
+        const size_t rowBytes = static_cast<size_t>(m_width);
+        for (int64_t y = 0; y < m_height; ++y) {
+            uint8_t* dst = rows + y * stride;
+            imaging::GreyRow(rows + y * m_stride, dst, m_width);
+            std::memset(dst + rowBytes, 0, static_cast<size_t>(stride) - rowBytes);
+        }
+        m_pixels.Shrink(static_cast<size_t>(stride * m_height));
+        SetGreyPalette(stride);
+        return true;
+    }
+
     imaging::PixelBuffer grey;
     if (!imaging::AllocateRows(grey, stride, m_height)) {
         SetLastError("not enough memory for the grey picture");
         return false;
     }
-
-    if (m_bpp == 24) {
-        for (int y = 0; y < m_height; ++y) {
-            const uint8_t* src = GetRow(y);
-            uint8_t* dst = grey.data() + y * stride;
-            for (int x = 0; x < m_width; ++x, src += 3)
-                dst[x] = kGrey(src[2], src[1], src[0]);
-        }
-    } else {
+    {
         // Grey of each palette entry once, then one look-up per pixel.
         uint8_t lookup[256] = {};
         for (size_t i = 0; i < m_palette.size() && i < 256; ++i)
@@ -65,10 +74,15 @@ bool CxImage::GrayScale()
     }
 
     m_pixels.swap(grey);
+    SetGreyPalette(stride);
+    return true;
+}
+
+void CxImage::SetGreyPalette(int64_t stride)
+{
     m_bpp = 8;
     m_stride = stride;
     m_palette.resize(256);
     for (int i = 0; i < 256; ++i)
         m_palette[i] = RGBQuad{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 0};
-    return true;
 }

@@ -1,6 +1,7 @@
 // Bit-depth reduction to 1, 4 or 8 bits by nearest palette colour, without dithering.
 #include "imaging/ximage.h"
 
+#include "imaging/pixel_rows.h"
 #include "imaging/ximage_pixels.h"
 
 #include <algorithm>
@@ -111,28 +112,9 @@ bool CxImage::DecreaseBpp(int bits, const RGBQuad* palette, int colours)
             const int k0 = (c1.rgbRed * c1.rgbRed + c1.rgbGreen * c1.rgbGreen + c1.rgbBlue * c1.rgbBlue)
                            - (c0.rgbRed * c0.rgbRed + c0.rgbGreen * c0.rgbGreen + c0.rgbBlue * c0.rgbBlue);
             // Entry 1 wins when its distance is strictly smaller: kr*r + kg*g + kb*b > k0.
-            int tr[256], tg[256], tb[256];
-            for (int i = 0; i < 256; ++i) {
-                tr[i] = kr * i;
-                tg[i] = kg * i;
-                tb[i] = kb * i;
-            }
-            for (int y = 0; y < m_height; ++y) {
-                const uint8_t* src = GetRow(y);
-                uint8_t* dst = out.data() + y * stride;
-                int x = 0;
-                for (; x + 8 <= m_width; x += 8, src += 24) {
-                    unsigned byte = 0;
-                    for (int k = 0; k < 8; ++k) {
-                        const uint8_t* p = src + 3 * k;
-                        byte = (byte << 1) | ((tr[p[2]] + tg[p[1]] + tb[p[0]] > k0) ? 1u : 0u);
-                    }
-                    dst[x >> 3] = static_cast<uint8_t>(byte);
-                }
-                for (; x < m_width; ++x, src += 3)
-                    if (tr[src[2]] + tg[src[1]] + tb[src[0]] > k0)
-                        imaging::SetIndex(dst, x, 1, 1);
-            }
+            std::vector<uint8_t> mask(static_cast<size_t>(m_width));
+            for (int y = 0; y < m_height; ++y)
+                imaging::BilevelRow(GetRow(y), out.data() + y * stride, m_width, kr, kg, kb, k0, mask.data());
         } else {
             NearestCache nearest(target.data(), count);
             for (int y = 0; y < m_height; ++y) {

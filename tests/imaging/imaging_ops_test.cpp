@@ -223,6 +223,68 @@ TEST(DecreaseBpp, GreyPictureKeepsIdentityPaletteAtEightBits)
         ASSERT_EQ(image.GetPixelIndexOrColour(x, 0), uint32_t(x));
 }
 
+// Every one of the 2^24 colours, on rows whose width leaves a partial last byte and row
+// padding: grey and black-and-white come out as their integer formulas say, padding zero.
+TEST(RowConversions, EveryColourFollowsTheIntegerFormula)
+{
+    const int w = 4093, h = 4099;  // w * h > 2^24
+    auto colourOf = [w](int x, int y) { return static_cast<uint32_t>((int64_t(y) * w + x) & 0xFFFFFF); };
+    auto fill = [&](CxImage& image) {
+        ASSERT_TRUE(image.Create(w, h, 24));
+        for (int y = 0; y < h; ++y) {
+            uint8_t* row = image.GetRow(y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t c = colourOf(x, y);
+                row[3 * x] = uint8_t(c);           // blue
+                row[3 * x + 1] = uint8_t(c >> 8);  // green
+                row[3 * x + 2] = uint8_t(c >> 16); // red
+            }
+        }
+    };
+    {
+        CxImage image;
+        fill(image);
+        ASSERT_TRUE(image.GrayScale());
+        ASSERT_EQ(image.GetStride(), 4096);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = image.GetRow(y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t c = colourOf(x, y);
+                const unsigned grey = (306 * (c >> 16) + 601 * ((c >> 8) & 255) + 117 * (c & 255)) >> 10;
+                ASSERT_EQ(row[x], grey) << x << "," << y;
+            }
+            for (int64_t pad = w; pad < image.GetStride(); ++pad)
+                ASSERT_EQ(row[pad], 0) << "padding of row " << y;
+        }
+    }
+    const struct {
+        imaging::RGBQuad palette[2];
+    } palettes[] = {{{{0, 0, 0, 0}, {255, 255, 255, 0}}}, {{{200, 10, 40, 0}, {30, 220, 90, 0}}}};
+    for (const auto& p : palettes) {
+        CxImage image;
+        fill(image);
+        ASSERT_TRUE(image.DecreaseBpp(1, p.palette, 2));
+        const imaging::RGBQuad& c0 = p.palette[0];
+        const imaging::RGBQuad& c1 = p.palette[1];
+        auto distance = [](const imaging::RGBQuad& q, int r, int g, int b) {
+            return (r - q.rgbRed) * (r - q.rgbRed) + (g - q.rgbGreen) * (g - q.rgbGreen) + (b - q.rgbBlue) * (b - q.rgbBlue);
+        };
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = image.GetRow(y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t c = colourOf(x, y);
+                const int r = c >> 16, g = (c >> 8) & 255, b = c & 255;
+                const unsigned expected = distance(c1, r, g, b) < distance(c0, r, g, b) ? 1 : 0;
+                ASSERT_EQ((row[x >> 3] >> (7 - (x & 7))) & 1u, expected) << x << "," << y;
+            }
+            // The bits after the last pixel and the padding bytes are zero.
+            ASSERT_EQ(row[w >> 3] & ((1u << (8 - (w & 7))) - 1), 0u) << "row " << y;
+            for (int64_t pad = (w + 7) / 8; pad < image.GetStride(); ++pad)
+                ASSERT_EQ(row[pad], 0) << "padding of row " << y;
+        }
+    }
+}
+
 TEST(QuarterTurns, MovePixelsExactlyAtEveryDepth)
 {
     const int w = 11, h = 6;

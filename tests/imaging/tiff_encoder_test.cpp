@@ -79,15 +79,14 @@ TEST(TiffEncoder, YCbCrCodesOfPureColours)
     EXPECT_EQ(strip, clumps);
 }
 
-// The strip's codes, found without the formula's division, are the formula's own over a large
-// sample of colours: every red and green with a spread of blues (checked once over all 2^24).
-TEST(TiffEncoder, StripCodesMatchTheFormulaOverManyColours)
+// The strip's codes, found without the formula's division, are the formula's own for every
+// one of the 2^24 colours.
+TEST(TiffEncoder, StripCodesMatchTheFormulaOverEveryColour)
 {
-    constexpr int kBlueStep = 7;
     CxImageTIF encoder;
     encoder.InitYCbCr();
     std::vector<uint8_t> row(3 * 256 * 256), strip(row.size()), clumps(row.size());
-    for (int blue = 0; blue < 256; blue += kBlueStep) {
+    for (int blue = 0; blue < 256; ++blue) {
         for (int i = 0; i < 256 * 256; ++i) {
             row[3 * i] = static_cast<uint8_t>(i >> 8);
             row[3 * i + 1] = static_cast<uint8_t>(i);
