@@ -68,6 +68,7 @@ struct Job {
     bool external = false;
     const char* fixture = "image.pdf";
     std::string name = "page";  // multi-page files take it as their base name
+    rlim_t diskLeft = 1024;     // bytes a file may take on a full disk
 };
 
 int (*g_cancelQuery)() = nullptr;
@@ -153,12 +154,13 @@ TEST_F(OutputFileTest, AFullDiskLeavesNoFileAndNoTemporary)
         {"separation plate", PCFMT_TIF, false, true},
         {"EMF", PCFMT_EMF},
         {"WMF", PCFMT_WMF},
-        {"external library", PCFMT_PS, false, false, true},
+        // Room for the page's TIFF that the library reads, not for what it writes.
+        {"external library", PCFMT_PS, false, false, true, "image.pdf", "page", 256 * 1024},
     };
     for (const Job& job : jobs) {
         SCOPED_TRACE(job.label);
         const int status = InChild([&] {
-            LimitFileSize(1024, false);
+            LimitFileSize(job.diskLeft, false);
             return Convert(Out(), job);
         });
         EXPECT_EQ(status, -PCERR_WRITE_FAILED);
