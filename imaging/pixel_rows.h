@@ -1,5 +1,5 @@
-// Row conversions from blue-green-red pixels, built for the machine's vector unit at run time
-// where it has one. Integer formulas only, so every build gives the same bytes.
+// Row conversions from blue-green-red pixels, built for the machine's vector unit where it has
+// one, picked at run time. Integer formulas only, so every build gives the same bytes.
 #pragma once
 
 #include <cstdint>
