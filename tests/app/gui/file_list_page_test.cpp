@@ -434,7 +434,7 @@ TEST_F(FileListPageTest, ChangedDefaultsReachTheRowsOnceOnTheNextShow)
     EXPECT_EQ(RowTexts(0)[2], "First Page");
 }
 
-TEST_F(FileListPageTest, OutputFolderSettingsAreReadOnFirstShowAndSavedOnHide)
+TEST_F(FileListPageTest, OutputFolderSettingsAreReadOnFirstShowAndSavedOnHideAndAtTheEnd)
 {
     CSettingsFile settings(theApp.m_szSettingsPath);
     page->hide();  // never shown: nothing is written
@@ -457,8 +457,12 @@ TEST_F(FileListPageTest, OutputFolderSettingsAreReadOnFirstShowAndSavedOnHide)
     page->hide();
     EXPECT_EQ(settings.Get(keys::outMode), 1);
 
-    // A later page starts from what was saved; an outMode out of range is 0.
+    // The page's end saves too, without a hide.
+    static_cast<QRadioButton*>(platform::FindControl(page.get(), CFileListPage::kSameFolder))->click();
     page.reset();
+    EXPECT_EQ(settings.Get(keys::outMode), 0);
+
+    // A later page starts from what was saved; an outMode out of range is 0.
     settings.WriteInt("outMode", 7);
     settings.WriteText("output", folder);
     page = std::make_unique<CFileListPage>();
