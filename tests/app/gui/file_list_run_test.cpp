@@ -243,7 +243,7 @@ TEST_F(FileListRunTest, WhileRunningTheListTakesNoInputAndAStopEndsTheRun)
     EXPECT_EQ(page->SelectedRows(), std::vector<int>{1});
     for (int id : {CFileListPage::kAdd, CFileListPage::kAddFolder, CFileListPage::kRemove, CFileListPage::kEditItem,
                    CFileListPage::kSettings, CFileListPage::kSameFolder})
-        EXPECT_FALSE(Button(id)->isEnabled()) << id;
+        EXPECT_FALSE(platform::FindControl(page.get(), id)->isEnabled()) << id;
     EXPECT_TRUE(Button(CFileListPage::kConvert)->isEnabled());
 
     page->OnConvert();
