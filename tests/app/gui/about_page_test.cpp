@@ -26,7 +26,10 @@ namespace {
 using jobtest::NewFolder;
 using jobtest::WriteFile;
 
+// Servers that answer get a limit a loaded machine cannot miss; the short one is
+// for the cases where the wait is meant to end by the limit.
 constexpr int kShortTimeoutMs = 400;
+constexpr int kAnswerTimeoutMs = 10000;
 
 // Proxies from the environment must not stand between the client and the loopback server.
 const bool kNoProxy = [] {
@@ -41,7 +44,7 @@ struct Shown {
     bool downloadVisible = false;
 };
 
-Shown Check(const QString& url, int timeoutMs = kShortTimeoutMs)
+Shown Check(const QString& url, int timeoutMs = kAnswerTimeoutMs)
 {
     CUpdateDialog dialog(nullptr, UpdateSource{url, timeoutMs});
     EXPECT_EQ(dialog.ControlText(CUpdateDialog::kYourVersion), "v 7.1");
@@ -128,12 +131,13 @@ TEST(UpdateCheck, AsksForTheVersionFileWithTheProgramsName)
 
 TEST(UpdateCheck, NoServerIsNoConnection)
 {
-    const Shown refused = Check(QString("http://127.0.0.1:%1/update/tessaline.txt").arg(LoopbackHttp::RefusedPort()));
+    const Shown refused = Check(QString("http://127.0.0.1:%1/update/tessaline.txt").arg(LoopbackHttp::RefusedPort()),
+                                 kShortTimeoutMs);
     EXPECT_EQ(refused.latest, "v 0.0");
     EXPECT_EQ(refused.result, kNoConnection);
     EXPECT_FALSE(refused.downloadVisible);
 
-    const Shown badHost = Check("http://host.invalid/update/tessaline.txt");
+    const Shown badHost = Check("http://host.invalid/update/tessaline.txt", kShortTimeoutMs);
     EXPECT_EQ(badHost.result, kNoConnection);
 }
 
@@ -222,7 +226,7 @@ TEST_F(AboutPageTest, CheckForUpdatesRunsTheDialogModallyOverThePagesWindow)
     LoopbackHttp server(LoopbackHttp::Answer("200 OK", "7.2"));
     QWidget window;
     auto* page = new CAboutPage(&window);
-    page->SetUpdateSource(UpdateSource{server.Url(), kShortTimeoutMs});
+    page->SetUpdateSource(UpdateSource{server.Url(), kAnswerTimeoutMs});
     window.show();
     QString shownLatest;
     bool modalOverWindow = false;
