@@ -5,6 +5,7 @@
 #include "engine/pdfconv.h"
 #include "fuzz/fuzz_input.h"
 #include "imaging/dib.h"
+#include "tests/imaging/page_image_builder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,19 +17,7 @@ std::vector<uint8_t> PageImage(int width, int height, fuzz::Input& in)
 {
     const int64_t stride = imaging::DibStride(width, 24);
     std::vector<uint8_t> block(static_cast<size_t>(54 + stride * height), 0);
-    imaging::BitmapFileHeader fh{};
-    fh.bfType = 0x4D42;
-    fh.bfSize = static_cast<uint32_t>(block.size());
-    fh.bfOffBits = 54;
-    imaging::BitmapInfoHeader ih{};
-    ih.biSize = 40;
-    ih.biWidth = width;
-    ih.biHeight = height;
-    ih.biPlanes = 1;
-    ih.biBitCount = 24;
-    ih.biSizeImage = static_cast<uint32_t>(stride * height);
-    std::memcpy(block.data(), &fh, sizeof fh);
-    std::memcpy(block.data() + sizeof fh, &ih, sizeof ih);
+    testkit::WritePageHeader(block.data(), width, height);
     // Few colours or many, as the input gives them.
     for (size_t i = 54; i < block.size(); ++i)
         block[i] = in.RestSize() ? in.Byte() : static_cast<uint8_t>(i * 37);

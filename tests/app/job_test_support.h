@@ -7,6 +7,7 @@
 #include "engine/pdfconv.h"
 #include "tests/platform/scratch_home.h"
 #include "tests/support/run_program.h"
+#include "tests/support/file_text.h"
 
 #include <ctime>
 #include <fstream>
@@ -100,6 +101,19 @@ struct FakeEngine : IEngine {
     }
 };
 
+// Hands every call on to an engine the test keeps, for runs that own the engine they are given.
+struct ForwardingEngine : IEngine {
+    IEngine& e;
+    explicit ForwardingEngine(IEngine& engine) : e(engine) {}
+    int Open(const char* p, const char* o, const char* u) override { return e.Open(p, o, u); }
+    int SetOption(int h, int o, const char* t, intptr_t v) override { return e.SetOption(h, o, t, v); }
+    int SetColourShift(int h, int r, int g, int b) override { return e.SetColourShift(h, r, g, b); }
+    int PageCount(int h) override { return e.PageCount(h); }
+    int ConvertPage(int h, int p) override { return e.ConvertPage(h, p); }
+    int ConvertPageTo(int h, int p, const char* n) override { return e.ConvertPageTo(h, p, n); }
+    int Close(int h) override { return e.Close(h); }
+};
+
 struct RecordingSink : IJobStateSink {
     std::vector<std::string> texts;
     void SetStatusText(int, const std::string& text) override { texts.push_back(text); }
@@ -132,13 +146,8 @@ inline void WriteFile(const std::string& path, const std::string& text = "x")
     std::ofstream(path, std::ios::binary) << text;
 }
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadFileText;
+inline std::string ReadFile(const std::string& path) { return ReadFileText(path); }
 
 inline bool IsFile(const std::string& path)
 {

@@ -34,18 +34,6 @@ struct SharedFake : FakeEngine {
     }
 };
 
-struct Forward : IEngine {
-    IEngine& e;
-    explicit Forward(IEngine& engine) : e(engine) {}
-    int Open(const char* p, const char* o, const char* u) override { return e.Open(p, o, u); }
-    int SetOption(int h, int o, const char* t, intptr_t v) override { return e.SetOption(h, o, t, v); }
-    int SetColourShift(int h, int r, int g, int b) override { return e.SetColourShift(h, r, g, b); }
-    int PageCount(int h) override { return e.PageCount(h); }
-    int ConvertPage(int h, int p) override { return e.ConvertPage(h, p); }
-    int ConvertPageTo(int h, int p, const char* n) override { return e.ConvertPageTo(h, p, n); }
-    int Close(int h) override { return e.Close(h); }
-};
-
 struct RecordingView : IListRunView {
     std::mutex lock;
     std::condition_variable ended;
@@ -84,7 +72,7 @@ protected:
     RecordingView view;
     std::string folder = NewFolder("list");
     std::string settingsPath = folder + "Settings.ini";
-    CListConversion run{[this] { return std::make_unique<Forward>(engine); }, clock};
+    CListConversion run{[this] { return std::make_unique<ForwardingEngine>(engine); }, clock};
     std::vector<ConversionOptions> rows;
     ListRunSettings settings;
 

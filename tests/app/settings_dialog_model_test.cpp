@@ -5,6 +5,7 @@
 #include "platform/core/data_protection.h"
 #include "tests/app/settings_dialog_expectations.h"
 #include "tests/platform/scratch_home.h"
+#include "tests/support/file_text.h"
 
 #include <algorithm>
 #include <fstream>
@@ -42,13 +43,7 @@ protected:
         return model;
     }
 
-    std::string FileText() const
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string FileText() const { return testsupport::ReadFileText(path); }
 
     std::string folder;
     std::string path;

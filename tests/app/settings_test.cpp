@@ -2,6 +2,7 @@
 #include "app/core/conversion_options.h"
 #include "app/core/settings_file.h"
 #include "tests/platform/scratch_home.h"
+#include "tests/support/file_text.h"
 
 #include <climits>
 #include <fstream>
@@ -23,13 +24,7 @@ protected:
 
     void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-    std::string FileText() const
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string FileText() const { return testsupport::ReadFileText(path); }
 
     ConversionOptions Load(DefaultsOwner owner, int code = kOutputTypeTif) const
     {

@@ -32,18 +32,6 @@ struct NiceRecordingEngine : FakeEngine {
     }
 };
 
-struct Forward : IEngine {
-    IEngine& e;
-    explicit Forward(IEngine& engine) : e(engine) {}
-    int Open(const char* p, const char* o, const char* u) override { return e.Open(p, o, u); }
-    int SetOption(int h, int o, const char* t, intptr_t v) override { return e.SetOption(h, o, t, v); }
-    int SetColourShift(int h, int r, int g, int b) override { return e.SetColourShift(h, r, g, b); }
-    int PageCount(int h) override { return e.PageCount(h); }
-    int ConvertPage(int h, int p) override { return e.ConvertPage(h, p); }
-    int ConvertPageTo(int h, int p, const char* n) override { return e.ConvertPageTo(h, p, n); }
-    int Close(int h) override { return e.Close(h); }
-};
-
 struct EndWaiter : IListRunView {
     std::mutex lock;
     std::condition_variable ended;
@@ -85,7 +73,7 @@ TEST(WorkerPriority, TheListWorkerTakesTheStoredPriority)
         SCOPED_TRACE("priority " + std::to_string(priority));
         NiceRecordingEngine engine;
         FixedClock clock;
-        CListConversion run([&engine] { return std::make_unique<Forward>(engine); }, clock);
+        CListConversion run([&engine] { return std::make_unique<ForwardingEngine>(engine); }, clock);
         ConversionOptions row = TiffRecord();
         row.path = folder + "a.pdf";
         ListRunSettings settings;

@@ -2,6 +2,7 @@
 // and that adding and removing work again and again.
 #include "platform/core/autostart.h"
 #include "tests/platform/scratch_home.h"
+#include "tests/support/file_text.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -10,13 +11,7 @@
 
 namespace {
 
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadFileText;
 
 std::string ExecLine(const std::string& entry)
 {
@@ -56,7 +51,7 @@ TEST(Autostart, AddAndRemoveAgainAndAgain)
     const std::string path = platform::AutostartEntryPath();
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(platform::WriteAutostartEntry("/opt/t/tessaline")) << round;
-        const std::string entry = Read(path);
+        const std::string entry = ReadFileText(path);
         EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
         EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
         EXPECT_EQ(ExecLine(entry), "Exec=\"/opt/t/tessaline\"");

@@ -2,6 +2,7 @@
 // a missing source and a missing target folder.
 #include "platform/core/file_move.h"
 #include "tests/platform/scratch_home.h"
+#include "tests/support/file_text.h"
 
 #include <cerrno>
 #include <fstream>
@@ -11,13 +12,7 @@
 
 namespace {
 
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadFileText;
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -39,8 +34,8 @@ TEST(FileMove, NeverReplacesAndReportsWhy)
         Write(folder + "source.pdf", "source");
         Write(folder + "taken.pdf", "taken");
         EXPECT_EQ(platform::MoveWithoutReplacing(folder + "source.pdf", folder + c.to), c.result) << c.to;
-        EXPECT_EQ(Read(folder + "taken.pdf"), "taken") << c.to;
-        EXPECT_EQ(Read(folder + (c.result == 0 ? c.to : "source.pdf")), "source") << c.to;
+        EXPECT_EQ(ReadFileText(folder + "taken.pdf"), "taken") << c.to;
+        EXPECT_EQ(ReadFileText(folder + (c.result == 0 ? c.to : "source.pdf")), "source") << c.to;
     }
     EXPECT_EQ(access((folder + "source.pdf").c_str(), F_OK), -1);  // moved by the last case
     EXPECT_EQ(platform::MoveWithoutReplacing(folder + "source.pdf", folder + "other.pdf"), ENOENT);

@@ -1,5 +1,6 @@
 #include "platform/core/ini_store.h"
 #include "tests/platform/scratch_home.h"
+#include "tests/support/file_text.h"
 
 #include <climits>
 #include <dirent.h>
@@ -12,13 +13,7 @@ using platform::IniStore;
 
 namespace {
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFileText;
 
 void Spit(const std::string& path, const std::string& text)
 {
@@ -103,7 +98,7 @@ TEST_F(IniStoreTest, WritesKeepOtherLinesAndTheFileLineEnds)
     IniStore ini(path);
     ASSERT_TRUE(ini.WriteInt("settings", "WIDTH", 594));
     ASSERT_TRUE(ini.WriteString("Settings", "pattern", "$F####"));
-    EXPECT_EQ(Slurp(path),
+    EXPECT_EQ(ReadFileText(path),
               "; written by hand\r\n"
               "[Other]\r\n"
               "width=1\r\n"
@@ -125,7 +120,7 @@ TEST_F(IniStoreTest, FirstWriteCreatesTheFileAndNoTemporaryStays)
     ASSERT_TRUE(ini.WriteString("Settings", "isSet", "1"));
     ASSERT_TRUE(ini.WriteString("Settings", "output", "/tmp/out/"));
     ASSERT_TRUE(ini.WriteString("Settings", "isSet", "0"));
-    EXPECT_EQ(Slurp(path), "[Settings]\nisSet=0\noutput=/tmp/out/\n");
+    EXPECT_EQ(ReadFileText(path), "[Settings]\nisSet=0\noutput=/tmp/out/\n");
     // A line break in a value cannot smuggle in another key.
     ASSERT_TRUE(ini.WriteString("Settings", "pattern", "a\nexists=1"));
     EXPECT_EQ(ini.GetString("Settings", "pattern", ""), "aexists=1");
@@ -147,7 +142,7 @@ TEST_F(IniStoreTest, OnlyTheFirstMatchingSectionCounts)
     EXPECT_EQ(ini.GetInt("Settings", "a", 0), 1);
     EXPECT_EQ(ini.GetInt("Settings", "b", 0), 0);
     ASSERT_TRUE(ini.WriteInt("Settings", "b", 4));
-    EXPECT_EQ(Slurp(path), "[Settings]\na=1\nb=4\n[Other]\n[SETTINGS]\na=2\nb=3\n");
+    EXPECT_EQ(ReadFileText(path), "[Settings]\na=1\nb=4\n[Other]\n[SETTINGS]\na=2\nb=3\n");
     EXPECT_EQ(ini.GetInt("Settings", "b", 0), 4);
 }
 
@@ -156,7 +151,7 @@ TEST_F(IniStoreTest, AppendsAMissingSectionAfterALastLineWithoutEnd)
     Spit(path, "[Other]\nk=v");
     IniStore ini(path);
     ASSERT_TRUE(ini.WriteInt("Settings", "after", 6));
-    EXPECT_EQ(Slurp(path), "[Other]\nk=v\n[Settings]\nafter=6\n");
+    EXPECT_EQ(ReadFileText(path), "[Other]\nk=v\n[Settings]\nafter=6\n");
 }
 
 TEST_F(IniStoreTest, AWriteThatCannotHappenLeavesNothingBehind)
@@ -178,5 +173,5 @@ TEST_F(IniStoreTest, WritesThroughASymbolicLink)
     struct stat st {};
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(Slurp(real), "[Settings]\nlog=1\n");
+    EXPECT_EQ(ReadFileText(real), "[Settings]\nlog=1\n");
 }

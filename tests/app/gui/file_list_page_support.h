@@ -13,6 +13,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/user_feedback.h"
 #include "tests/platform/scratch_home.h"
+#include "tests/support/file_text.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -57,14 +58,6 @@ struct EditorCall {
 };
 
 inline QString Fixture(const std::string& name) { return QString(TESS_FIXTURE_DIR) + "/" + QString::fromStdString(name); }
-
-inline std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Acts in the next modal file dialog once it is up. If that dialog (or a
 // message over it) is still open ten seconds later, the test fails and the
@@ -168,7 +161,7 @@ protected:
     std::string CopyFixture(const std::string& fixture, const std::string& name)
     {
         const std::string path = folder + name;
-        std::ofstream(path, std::ios::binary) << ReadAll(Fixture(fixture).toStdString());
+        std::ofstream(path, std::ios::binary) << testsupport::ReadFileText(Fixture(fixture).toStdString());
         return path;
     }
 

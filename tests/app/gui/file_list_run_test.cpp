@@ -67,7 +67,7 @@ protected:
         AddAndWait({Fixture("text.pdf"), Fixture("enc-user-rc4.pdf"), QString::fromStdString(later)});
         ASSERT_EQ(Rows(), 3);
         ASSERT_EQ(RowTexts(1)[1], "1");  // opened with the defaults' password
-        std::ofstream(later, std::ios::binary | std::ios::trunc) << ReadAll(Fixture("damaged.pdf").toStdString());
+        std::ofstream(later, std::ios::binary | std::ios::trunc) << testsupport::ReadFileText(Fixture("damaged.pdf").toStdString());
     }
 
     void ConvertAndWait()
@@ -112,7 +112,7 @@ TEST_F(FileListRunTest, ConvertsTheListIntoG4TiffsWithStatesAndLog)
     EXPECT_EQ(TiffFacts(out + "enc-user-rc40001.tif"), facts);
     EXPECT_FALSE(platform::IsRegularFile(out + "damaged-later0001.tif"));
 
-    const std::string log = ReadAll(TodaysLog(logs));
+    const std::string log = testsupport::ReadFileText(TodaysLog(logs));
     for (const std::string& line :
          {"[Input]: " + Fixture("text.pdf").toStdString(), "[Output]: " + out + "text0001.tif",
           "[Input]: " + Fixture("enc-user-rc4.pdf").toStdString(), "[Input]: " + folder + "damaged-later.pdf",

@@ -71,7 +71,7 @@ TEST_F(SettingsFromThePagesTest, ListSettingsStoreTheDefaultsAndReachEveryRow)
     WaitForCounting();
     EXPECT_EQ(cancel.Caption(), "Default Settings");
     EXPECT_EQ(RowTexts(0)[2], "All Pages") << "Cancel changes no row";
-    EXPECT_EQ(ReadAll(theApp.m_szSettingsPath).find("selPages"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFileText(theApp.m_szSettingsPath).find("selPages"), std::string::npos);
 
     DialogHand ok([](CSettingsDialog& d) {
         Press(d, kOddPages);
@@ -112,7 +112,7 @@ TEST_F(SettingsFromThePagesTest, EditItemGivesTheSelectedRowsWhatTheDialogShowed
     EXPECT_EQ(page->Items()[2].path, c);
     EXPECT_EQ(page->Items()[2].pagecustom, "2-3");
     EXPECT_EQ(theApp.m_EditOptions.path, "") << "the dialog never writes a row's path";
-    EXPECT_EQ(ReadAll(theApp.m_szSettingsPath).find("pagecustom"), std::string::npos) << "rows only";
+    EXPECT_EQ(testsupport::ReadFileText(theApp.m_szSettingsPath).find("pagecustom"), std::string::npos) << "rows only";
 }
 
 TEST_F(SettingsFromThePagesTest, MonitorSettingsStoreTheDefaultsAndTellTheList)

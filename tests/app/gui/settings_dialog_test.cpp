@@ -7,6 +7,7 @@
 #include "platform/gui/user_feedback.h"
 #include "tests/app/settings_dialog_expectations.h"
 #include "tests/platform/scratch_home.h"
+#include "tests/support/file_text.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -68,13 +69,7 @@ protected:
         return d;
     }
 
-    std::string FileText() const
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string FileText() const { return testsupport::ReadFileText(path); }
 
     std::string folder;
     std::string path;
