@@ -375,7 +375,7 @@ void CMonitorPage::OnStart()
     run.m_nExistsPolicy = m_nExistsPolicy;
     run.after = settings.Get(keys::after);
     run.priority = settings.Get(keys::priority);
-    run.log = m_bLog != 0;
+    run.log = m_bLog == 1;
     run.logpath = m_szLogFolder;
     run.settingsPath = theApp.m_szSettingsPath;
     run.outputTypeCode = theApp.m_nOutputTypeCode;
