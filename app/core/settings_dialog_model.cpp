@@ -106,7 +106,9 @@ void CSettingsDialogModel::Init()
     else
         m_typeList = Texts(kTypeListTexts);
 
-    v.type = r.type;
+    // A fixed edition's one entry is its type, also for a record that a run
+    // left holding the effective type.
+    v.type = m_typeList.size() == 1 ? 0 : r.type;
     m_savedColor = r.color;
     m_savedCompression = r.compression;
     v.multiPage = r.multpage != 0;

@@ -177,6 +177,30 @@ TEST_F(SettingsDialogModelTest, FreshSettingsInTheTiffEdition)
     EXPECT_FALSE(m->IsVisible(kCmyk));
 }
 
+// A record that went through a run holds the effective type (5 for TIFF,
+// 2 for JPEG); the one-entry list of a fixed edition still shows its type.
+TEST_F(SettingsDialogModelTest, FixedEditionShowsItsTypeForARecordThatRan)
+{
+    const struct {
+        int code;
+        int storedType;
+        const char* shown;
+    } cases[] = {
+        {kOutputTypeTif, kTypeIndexTif, "TIF"},
+        {kOutputTypeTif, 0, "TIF"},
+        {kOutputTypeJpg, kOutputTypeJpg, "JPG"},
+    };
+    for (const auto& c : cases) {
+        ConversionOptions o = Defaults(c.code);
+        o.type = c.storedType;
+        auto m = Open(o, c.code);
+        ASSERT_EQ(m->TypeList().size(), 1u);
+        EXPECT_EQ(m->values().type, 0) << c.shown << " with stored type " << c.storedType;
+        EXPECT_EQ(m->TypeList()[0], c.shown);
+        EXPECT_TRUE(m->IsVisible(kColors)) << c.shown;
+    }
+}
+
 TEST_F(SettingsDialogModelTest, BlackAndWhiteChoosesCcittG4)
 {
     auto m = Open(Defaults());
