@@ -88,6 +88,10 @@ CFileListPage::~CFileListPage()
     // Workers first: none may post to the page once it starts to go.
     if (m_asker)
         m_asker->Cancel();
+    if (m_run && m_run->Running()) {
+        m_run->RequestStop();
+        m_run->Finish();  // a stopped run: its log, no after-run action
+    }
     m_run.reset();
     m_countTask.reset();
     if (m_bInitialised)

@@ -3,6 +3,7 @@
 #include "controls/progress_list.h"
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -42,16 +43,24 @@ bool CQueuedSaveNameAsker::AskSaveName(const std::string& existingPath, const st
     const QString existing = QString::fromStdString(existingPath);
     QMetaObject::invokeMethod(
         m_parent,
-        [this, answer, qtFilter, existing] {
-            const QString path = QFileDialog::getSaveFileName(m_parent, QString::fromLatin1(kTitle), existing, qtFilter);
-            std::lock_guard<std::mutex> guard(m_lock);
+        [parent = m_parent, shared = m_shared, answer, qtFilter, existing] {
+            // On the heap: the parent may be destroyed while the dialog is open, and takes it along.
+            QPointer<QFileDialog> dialog = new QFileDialog(parent, QString::fromLatin1(kTitle), existing, qtFilter);
+            dialog->setFileMode(QFileDialog::AnyFile);
+            dialog->setAcceptMode(QFileDialog::AcceptSave);
+            const bool accepted = dialog->exec() == QDialog::Accepted;
+            QString path;
+            if (dialog && accepted)
+                path = dialog->selectedFiles().value(0);
+            delete dialog.data();
+            std::lock_guard<std::mutex> guard(shared->lock);
             answer->given = true;
             answer->path = path;
-            m_answered.notify_all();
+            shared->answered.notify_all();
         },
         Qt::QueuedConnection);
-    std::unique_lock<std::mutex> guard(m_lock);
-    m_answered.wait(guard, [&] { return answer->given || m_cancelled; });
+    std::unique_lock<std::mutex> guard(m_shared->lock);
+    m_shared->answered.wait(guard, [&] { return answer->given || m_shared->cancelled; });
     if (!answer->given || answer->path.isEmpty())
         return false;
     chosenPath = answer->path.toStdString();
@@ -60,7 +69,7 @@ bool CQueuedSaveNameAsker::AskSaveName(const std::string& existingPath, const st
 
 void CQueuedSaveNameAsker::Cancel()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_cancelled = true;
-    m_answered.notify_all();
+    std::lock_guard<std::mutex> guard(m_shared->lock);
+    m_shared->cancelled = true;
+    m_shared->answered.notify_all();
 }

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class CProgressListCtrl;
@@ -32,15 +33,20 @@ private:
 
 // The GUI thread never waits for the worker while a question may be open;
 // Cancel (on the GUI thread, before the owner goes) releases a waiting worker.
+// A question still open when the asker goes (its parent destroyed under the
+// dialog) ends without touching it.
 class CQueuedSaveNameAsker : public ISaveNameAsker {
 public:
-    explicit CQueuedSaveNameAsker(QWidget* parent) : m_parent(parent) {}
+    explicit CQueuedSaveNameAsker(QWidget* parent) : m_parent(parent), m_shared(std::make_shared<Shared>()) {}
     bool AskSaveName(const std::string& existingPath, const std::string& filter, std::string& chosenPath) override;
     void Cancel();
 
 private:
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable answered;
+        bool cancelled = false;
+    };
     QWidget* m_parent;
-    std::mutex m_lock;
-    std::condition_variable m_answered;
-    bool m_cancelled = false;
+    std::shared_ptr<Shared> m_shared;
 };
