@@ -36,7 +36,7 @@ int EngineFileExists(const char* path)
     const std::string full = EngineFullPath(path);
     if (full.empty() || !platform::IsRegularFile(full))
         return 0;
-    FILE* file = std::fopen(full.c_str(), "r");
+    FILE* file = std::fopen(full.c_str(), "re");
     if (!file)
         return 0;
     std::fclose(file);

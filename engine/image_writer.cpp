@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -252,7 +253,7 @@ bool CImageWriter::LoadPage(CxImage& image)
         ReleasePage();
         if (LoadSpillMapped(image))
             return true;
-        const int fd = ::dup(m_nSpillFd);
+        const int fd = ::fcntl(m_nSpillFd, F_DUPFD_CLOEXEC, 0);
         FILE* file = fd >= 0 && ::lseek(fd, 0, SEEK_SET) == 0 ? ::fdopen(fd, "rb") : nullptr;
         if (!file && fd >= 0)
             ::close(fd);

@@ -174,7 +174,7 @@ bool RecordBuffer::WriteFile(const char* path) const
 {
     if (path == nullptr || *path == '\0')
         return false;
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = std::fopen(path, "wbe");
     if (file == nullptr)
         return false;
     bool ok = true;

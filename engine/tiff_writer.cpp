@@ -7,6 +7,7 @@
 #include "imaging/ximatif.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -73,7 +74,7 @@ bool CImageWriter::WriteTiff(const char* path, const WriterSettings& s)
         auto output = std::make_unique<COutputFile>();
         if (!output->Create(path))
             return false;
-        const int fd = ::dup(output->Fd());
+        const int fd = ::fcntl(output->Fd(), F_DUPFD_CLOEXEC, 0);
         m_pMultipageFile = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
         if (!m_pMultipageFile) {
             if (fd >= 0)

@@ -173,7 +173,7 @@ void CxImage::TakeDibFields(const BitmapInfoHeader& header)
 
 bool CxImage::LoadBmpFile(const char* path)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(path ? std::fopen(path, "rb") : nullptr, &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(path ? std::fopen(path, "rbe") : nullptr, &std::fclose);
     if (!file) {
         Destroy();
         SetLastError("cannot open the bitmap file");

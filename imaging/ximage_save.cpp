@@ -66,7 +66,7 @@ bool CxImage::Save(const char* path, int format)
         return false;
     }
 
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = std::fopen(path, "wbe");
     if (file == nullptr) {
         SetLastError(std::string("cannot create the file: ") + std::strerror(errno));
         return false;

@@ -532,7 +532,7 @@ bool SaveTiffFile(CxImage& picture, const char* path)
         picture.SetLastError("null image!!!");
         return false;
     }
-    FILE* file = fopen(path, "wb");
+    FILE* file = fopen(path, "wbe");
     if (!file) {
         picture.SetLastError("Can't create file");
         return false;

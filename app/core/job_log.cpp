@@ -62,7 +62,7 @@ bool CJobLog::FlushLog()
     if (path.size() > kMaxFilePath)
         return false;
     CPathHelper().CreateFolders(platform::SplitPath(path).folder);
-    std::FILE* file = std::fopen(path.c_str(), "a");
+    std::FILE* file = std::fopen(path.c_str(), "ae");
     if (!file)
         return false;
     const bool written = std::fwrite(lines.data(), 1, lines.size(), file) == lines.size();

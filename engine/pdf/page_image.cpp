@@ -38,7 +38,7 @@ int64_t AddressSpaceLeft()
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return INT64_MAX;
     long long sizePages = -1;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (FILE* f = std::fopen("/proc/self/statm", "re")) {
         if (std::fscanf(f, "%lld", &sizePages) != 1)
             sizePages = -1;
         std::fclose(f);
@@ -58,7 +58,7 @@ int64_t AddressSpaceLeft()
 int64_t CPageImage::AvailableMemory()
 {
     int64_t available = INT64_MAX;
-    if (FILE* f = std::fopen("/proc/meminfo", "r")) {
+    if (FILE* f = std::fopen("/proc/meminfo", "re")) {
         char line[256];
         long long kib = -1;
         while (std::fgets(line, sizeof line, f)) {

@@ -76,7 +76,7 @@ bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& 
 bool ReadFile(const std::string& path, std::string& content)
 {
     content.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = std::fopen(path.c_str(), "rbe");
     if (!f)
         return false;
     char buf[8192];

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -114,7 +115,7 @@ int MakeTempFile(const std::string& prefix, const std::string& suffix, std::stri
     std::string pattern = TempFolder() + prefix + "XXXXXX" + suffix;
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    const int fd = mkstemps(buf.data(), static_cast<int>(suffix.size()));
+    const int fd = mkostemps(buf.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd < 0)
         return -1;
     path.assign(buf.data());
@@ -125,7 +126,7 @@ int MakeTempFileBeside(const std::string& target, std::string& temp)
 {
     const std::string folder = SplitPath(target).folder;
     std::string pattern = folder + "." + target.substr(folder.size()) + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return -1;
     temp = std::move(pattern);
