@@ -138,7 +138,7 @@ TEST_F(PageLifetimeTest, DestroyingThePageEndsARunStuckInAPage)
     QTest::qWait(100);
     page.reset();
     EXPECT_EQ(Children(), std::vector<pid_t>());
-    EXPECT_NE(ReadAll(TodaysLog(logs)).find("[Input]: " + sleep + "\n"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFileText(TodaysLog(logs)).find("[Input]: " + sleep + "\n"), std::string::npos);
 }
 
 // The page goes while its save dialog is open and the worker waits for the
@@ -184,7 +184,7 @@ TEST_F(PageLifetimeTest, DestroyingTheMonitorPageEndsItsPass)
         // One pass over a file that never finishes; passes at an interval over an empty folder.
         settings.WriteInt("runsec", inAPage ? 0 : 1);
         if (inAPage)
-            std::ofstream(in + "sleep.pdf") << ReadAll(Fixture("text.pdf").toStdString());
+            std::ofstream(in + "sleep.pdf") << testsupport::ReadFileText(Fixture("text.pdf").toStdString());
         else
             unlink((in + "sleep.pdf").c_str());
         auto monitor = std::make_unique<CMonitorPage>();
@@ -199,7 +199,7 @@ TEST_F(PageLifetimeTest, DestroyingTheMonitorPageEndsItsPass)
         monitor.reset();
         EXPECT_EQ(Children(), std::vector<pid_t>());
     }
-    EXPECT_NE(ReadAll(TodaysLog(logs)).find("[Input]: " + in + "sleep.pdf\n"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFileText(TodaysLog(logs)).find("[Input]: " + in + "sleep.pdf\n"), std::string::npos);
 }
 
 }  // namespace
