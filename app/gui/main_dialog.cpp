@@ -100,6 +100,9 @@ void CMainDialog::OnInitDialog()
     // fixed to the design pixels moves to the screen's corner instead.
     const bool designSize = width() == kDesignWidth;
     FixSkinLayout();
+    // The skin is drawn at fixed pixels: nothing for a window manager to
+    // maximize or stretch.
+    setFixedSize(size());
     m_szEditionKey = QStringLiteral(TESS_EDITION_KEY);
     ApplyRoundedOutline();
     setWindowTitle(QStringLiteral("Tessaline"));

@@ -186,6 +186,24 @@ TEST_F(MainDialogTest, AtTheDesignFontTheWindowIsCentredAndAtAnotherItSnapsToThe
     }
 }
 
+// The skin is drawn at fixed pixels: the size hints a window manager reads
+// for maximize or resize (a key, a tiling layout) leave nothing to stretch.
+TEST_F(MainDialogTest, TheWindowKeepsItsSkinSizeAgainstTheWindowManager)
+{
+    for (double scale : {1.0, 1.25, 0.8}) {
+        SCOPED_TRACE(scale);
+        platform::SetDialogFontScale(scale);
+        auto d = Shown();
+        platform::SetDialogFontScale(1.0);
+        EXPECT_EQ(d->minimumSize(), QSize(773, 530));
+        EXPECT_EQ(d->maximumSize(), QSize(773, 530));
+        ASSERT_NE(d->windowHandle(), nullptr);
+        EXPECT_EQ(d->windowHandle()->maximumSize(), QSize(773, 530));
+        d->resize(1000, 700);
+        EXPECT_EQ(d->size(), QSize(773, 530));
+    }
+}
+
 TEST_F(MainDialogTest, EachEntryShowsItsPageWithItsMarkerAndItsHoverPicture)
 {
     auto d = Shown();
