@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -181,6 +182,37 @@ TEST_F(SupervisedEngineTest, AHangingOrDyingHelperIsReplaced)
         EXPECT_TRUE(IsFile(folder + "good00001.png")) << "after " << c.name;
         std::remove((folder + "good00001.png").c_str());
     }
+}
+
+// The helper killed between two calls: the next request meets a closed
+// socket, which costs the session but neither raises SIGPIPE nor leaves the
+// dead helper unreaped.
+TEST_F(SupervisedEngineTest, AHelperKilledBetweenCallsCostsOnlyItsSession)
+{
+    signal(SIGPIPE, SIG_DFL);
+    CSupervisedEngine engine(kHelper, ShortLimits(5000));
+    const std::string good = Source("text.pdf", "good.pdf");
+    const int handle = engine.Open(good.c_str(), nullptr, nullptr);
+    ASSERT_GE(handle, 1);
+    const pid_t helper = engine.HelperPid();
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(kill(helper, SIGKILL), 0);
+    // Dead, with its end of the socket closed, once it is a zombie.
+    const auto zombie = [helper] {
+        std::ifstream stat("/proc/" + std::to_string(helper) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t end = text.rfind(')');
+        return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'Z';
+    };
+    for (int i = 0; i < 500 && !zombie(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(zombie());
+
+    EXPECT_EQ(engine.SetOption(handle, PCOPT_FORMAT, nullptr, PCFMT_PNG), ENGINE_RENDERER_CRASHED);
+    EXPECT_NE(kill(helper, 0), 0) << "the dead helper was not reaped";
+    EXPECT_EQ(engine.PageCount(handle), ENGINE_RENDERER_CRASHED);
+    EXPECT_EQ(engine.Close(handle), PC_OK);
+    EXPECT_EQ(ConvertFirstPage(engine, good), PC_OK);
 }
 
 TEST_F(SupervisedEngineTest, APageThatNeverEndsInTheRealRendererTimesOut)
