@@ -106,7 +106,7 @@ bool PrepareHelperProcess()
     if (getppid() == 1)
         return false;
     // The sanitizers reserve far more address space than they use.
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     const rlim_t limit = AddressSpaceLimit();
     if (limit != RLIM_INFINITY) {
         rlimit current{};

@@ -251,7 +251,7 @@ TEST_F(SupervisedEngineTest, AMissingHelperFailsEveryOpen)
     EXPECT_EQ(engine.HelperPid(), 0);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST_F(SupervisedEngineTest, TheHelperRunsWithAnAddressSpaceLimit)
 {
     CSupervisedEngine engine(kHelper, ShortLimits());
