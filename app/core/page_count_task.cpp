@@ -26,6 +26,8 @@ bool CPageCountTask::Start(std::vector<Request> requests, OnCount onCount, OnDon
             if (onCount)
                 onCount(i, count);
         }
+        // Its helper is gone before the task says it is done.
+        engine.reset();
         if (onDone)
             onDone();
     });

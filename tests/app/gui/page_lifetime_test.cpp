@@ -131,7 +131,7 @@ TEST_F(PageLifetimeTest, DestroyingThePageEndsARunStuckInAPage)
     const std::string sleep = CopyFixture("text.pdf", "sleep.pdf");
     AddAndWait({QString::fromStdString(sleep)});
     ASSERT_EQ(Rows(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Children().empty(); }, 5000)) << "the count's helper stayed";
+    ASSERT_EQ(Children(), std::vector<pid_t>()) << "the count's helper outlived the count";
     page->OnConvert();
     ASSERT_TRUE(page->IsRunning());
     ASSERT_TRUE(HelperRuns());
