@@ -272,6 +272,14 @@ JobResult CConversionJob::RunPages(const std::function<PageStep(int j)>& convert
             return result;
         }
         const PageStep step = convertPage(j);
+        // A page that the engine ended for the stop request ends the file as
+        // a stop before it would: the file is aborted, not failed.
+        if (step == PageStep::Stopped) {
+            ReportState(JOB_ABORTED);
+            result.aborted = true;
+            result.state = JOB_ABORTED;
+            return result;
+        }
         if (step == PageStep::TooLong) {
             ReportState(JOB_PATH_TOO_LONG);
             result.pathTooLong = true;
@@ -302,10 +310,13 @@ CConversionJob::PageStep CConversionJob::PageOutcome(int result, int page)
     if (result == PC_OK || result == PCERR_CANCELLED)
         return PageStep::Written;
     char text[128];
+    if (result == ENGINE_STOPPED) {
+        std::snprintf(text, sizeof text, "Page %d was not finished: the run was stopped", page);
+        AddLogLine(kTagState, text);
+        return PageStep::Stopped;
+    }
     if (const char* why = RendererTrouble(result))
         std::snprintf(text, sizeof text, "Page %d could not be converted: %s", page, why);
-    else if (result == ENGINE_STOPPED)
-        std::snprintf(text, sizeof text, "Page %d was not finished: the run was stopped", page);
     else
         std::snprintf(text, sizeof text, result == PCERR_WRITE_FAILED ? "Page %d could not be written"
                                                                        : "Page %d could not be converted",

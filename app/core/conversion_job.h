@@ -156,7 +156,7 @@ public:
     const std::vector<int>& Pages() const { return m_pages; }
 
 private:
-    enum class PageStep { Written, Failed, TooLong };
+    enum class PageStep { Written, Failed, TooLong, Stopped };
     struct FileContext;
 
     std::string MonitorBaseFolder(const std::string& sourceFolder) const;

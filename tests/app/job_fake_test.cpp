@@ -577,6 +577,33 @@ TEST_F(JobFakeTest, StopBeforeTheNextPage)
     EXPECT_TRUE(job->StopRequested()) << "the driver clears it";
 }
 
+// The engine may end the page under way when a stop outlasts it; the file is
+// then aborted as by a stop before the next page, also on its last page.
+TEST_F(JobFakeTest, APageEndedByTheStopAbortsTheFile)
+{
+    for (int stoppedPage : {2, 3}) {
+        SCOPED_TRACE(stoppedPage);
+        engine = FakeEngine();
+        engine.pageCount = 3;
+        engine.pageResults[stoppedPage] = ENGINE_STOPPED;
+        engine.onPage = [this, stoppedPage](int page) {
+            if (page == stoppedPage)
+                job->RequestStop();
+        };
+        sink.texts.clear();
+        const JobResult result = RunList();
+        EXPECT_EQ(engine.Calls("PageTo").size(), static_cast<size_t>(stoppedPage));
+        EXPECT_TRUE(result.aborted);
+        EXPECT_FALSE(result.pageFailed);
+        EXPECT_EQ(result.state, JOB_ABORTED);
+        EXPECT_EQ(States(), (std::vector<std::string>{
+                                "Page " + std::to_string(stoppedPage) + " was not finished: the run was stopped",
+                                "Aborted"}));
+        EXPECT_EQ(sink.texts.back(), "Aborted");
+        EXPECT_EQ(std::count(sink.texts.begin(), sink.texts.end(), "Failed"), 0);
+    }
+}
+
 TEST_F(JobFakeTest, TheMonitorReportsToTheLogOnly)
 {
     engine.pageCount = 2;

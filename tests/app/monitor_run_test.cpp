@@ -275,6 +275,20 @@ TEST_F(MonitorRunTest, AStopDuringAFileKeepsTheSource)
     EXPECT_EQ(Tagged(run.Log().Text(), "[State]").back(), "Aborted");
 }
 
+TEST_F(MonitorRunTest, AStopThatEndsTheLastPageIsNoFailedSource)
+{
+    Make("good.pdf");
+    engine.pageResults[2] = ENGINE_STOPPED;
+    engine.onPage = [&](int page) {
+        if (page == 2)
+            run.RequestStop();
+    };
+    RunPasses(1);
+    EXPECT_TRUE(IsFile(in + "_converted/good.pdf"));
+    EXPECT_FALSE(IsFile(in + "_failed/good.pdf"));
+    EXPECT_EQ(Tagged(run.Log().Text(), "[State]").back(), "Aborted");
+}
+
 TEST_F(MonitorRunTest, AnOutputPathTooLongKeepsTheSourceFromDeletion)
 {
     struct Case {
