@@ -48,6 +48,8 @@ bool CQueuedSaveNameAsker::AskSaveName(const std::string& existingPath, const st
             QPointer<QFileDialog> dialog = new QFileDialog(parent, QString::fromLatin1(kTitle), existing, qtFilter);
             dialog->setFileMode(QFileDialog::AnyFile);
             dialog->setAcceptMode(QFileDialog::AcceptSave);
+            // Choosing the existing name is the answer to the question this dialog asks.
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
             const bool accepted = dialog->exec() == QDialog::Accepted;
             QString path;
             if (dialog && accepted)

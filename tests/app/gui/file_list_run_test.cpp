@@ -273,13 +273,15 @@ TEST_F(FileListRunTest, AskAlwaysAsksOnTheGuiThreadWhileTheWorkerWaits)
     struct Seen {
         bool onGuiThread = false;
         QString title, selected, filter;
+        bool asksBeforeReplacing = true;
     };
     std::vector<Seen> seen;
     const auto answerWith = [&](const std::string& chosen) {
         InNextFileDialog(page.get(), [&seen, chosen](QFileDialog* dialog) {
             const QStringList selected = dialog->selectedFiles();
             seen.push_back({QThread::currentThread() == qApp->thread(), dialog->windowTitle(),
-                            selected.isEmpty() ? QString() : selected.front(), dialog->selectedNameFilter()});
+                            selected.isEmpty() ? QString() : selected.front(), dialog->selectedNameFilter(),
+                            !dialog->testOption(QFileDialog::DontConfirmOverwrite)});
             if (chosen.empty())
                 dialog->reject();
             else
@@ -297,6 +299,7 @@ TEST_F(FileListRunTest, AskAlwaysAsksOnTheGuiThreadWhileTheWorkerWaits)
         EXPECT_EQ(s.title, "Tessaline");
         EXPECT_EQ(s.selected, QString::fromStdString(out + "text0001.tif"));
         EXPECT_EQ(s.filter, "TIFF File(*.tif)");
+        EXPECT_FALSE(s.asksBeforeReplacing) << "the dialog itself is the question";
     }
     // The chosen name counts; its folder and its extension do not.
     EXPECT_TRUE(platform::IsRegularFile(out + "chosen.tif"));
