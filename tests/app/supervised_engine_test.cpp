@@ -6,12 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -199,8 +200,12 @@ TEST_F(SupervisedEngineTest, AHelperKilledBetweenCallsCostsOnlyItsSession)
     ASSERT_EQ(kill(helper, SIGKILL), 0);
     // Dead, with its end of the socket closed, once it is a zombie.
     const auto zombie = [helper] {
-        std::ifstream stat("/proc/" + std::to_string(helper) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        char buffer[1024];
+        const int fd = open(("/proc/" + std::to_string(helper) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        const ssize_t size = fd < 0 ? -1 : read(fd, buffer, sizeof buffer - 1);
+        if (fd >= 0)
+            close(fd);
+        const std::string text(buffer, size > 0 ? static_cast<size_t>(size) : 0);
         const size_t end = text.rfind(')');
         return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'Z';
     };

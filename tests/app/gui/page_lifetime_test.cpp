@@ -15,9 +15,9 @@
 #include <cctype>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,8 +47,15 @@ std::vector<pid_t> Children()
     while (const dirent* entry = readdir(proc)) {
         if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
             continue;
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Read with plain calls: a process that ends meanwhile fails the read, which a stream would throw.
+        char buffer[1024];
+        const int fd = open((std::string("/proc/") + entry->d_name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        const ssize_t size = fd < 0 ? -1 : read(fd, buffer, sizeof buffer - 1);
+        if (fd >= 0)
+            close(fd);
+        if (size <= 0)
+            continue;
+        const std::string text(buffer, static_cast<size_t>(size));
         const size_t end = text.rfind(')');
         if (end == std::string::npos)
             continue;
