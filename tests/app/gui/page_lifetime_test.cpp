@@ -5,6 +5,7 @@
 #include "app/core/settings_file.h"
 #include "app/core/supervised_engine.h"
 #include "app/gui/file_list_page.h"
+#include "app/gui/main_dialog.h"
 #include "app/gui/monitor_page.h"
 #include "tests/app/gui/file_list_page_support.h"
 
@@ -144,6 +145,30 @@ TEST_F(PageLifetimeTest, DestroyingThePageEndsARunStuckInAPage)
     ASSERT_TRUE(HelperRuns());
     QTest::qWait(100);
     page.reset();
+    EXPECT_EQ(Children(), std::vector<pid_t>());
+    EXPECT_NE(testsupport::ReadFileText(TodaysLog(logs)).find("[Input]: " + sleep + "\n"), std::string::npos);
+}
+
+// The program quitting mid-run: the main window goes with its pages while
+// the list's run is inside a page that never ends.
+TEST_F(PageLifetimeTest, DestroyingTheMainWindowEndsTheListsRun)
+{
+    const std::string sleep = CopyFixture("text.pdf", "sleep.pdf");
+    page.reset();
+    auto window = std::make_unique<CMainDialog>();
+    auto* list = window->findChild<CFileListPage*>();
+    ASSERT_NE(list, nullptr);
+    list->SetEngineFactory(StandInEngine);
+    window->show();
+    list->show();
+    QSignalSpy counted(list, &CFileListPage::CountingFinished);
+    list->AddFiles({QString::fromStdString(sleep)});
+    ASSERT_TRUE(counted.wait(20000));
+    list->OnConvert();
+    ASSERT_TRUE(list->IsRunning());
+    ASSERT_TRUE(HelperRuns());
+    QTest::qWait(100);
+    window.reset();
     EXPECT_EQ(Children(), std::vector<pid_t>());
     EXPECT_NE(testsupport::ReadFileText(TodaysLog(logs)).find("[Input]: " + sleep + "\n"), std::string::npos);
 }
