@@ -5,6 +5,8 @@
 
 #include <magick/api.h>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +21,11 @@ void QuitOnFatal(const ExceptionType, const char*, const char*) { _exit(3); }
 
 int main(int argc, char** argv)
 {
+    // Ends with its caller: a caller killed for time or for a stop request would otherwise leave
+    // it running, to write a file nobody waits for any more.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1)
+        return 2;
     const auto request = quillmar5::ParseConvertRequest(argc, argv);
     if (!request)
         return 2;

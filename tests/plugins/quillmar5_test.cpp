@@ -6,8 +6,12 @@
 #include "tests/engine/session_support.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -16,8 +20,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -384,6 +392,70 @@ TEST_F(Quillmar5Entry, AHelperThatDiesLeavesNothingBehind)
     EXPECT_NE(result, 0);
     EXPECT_EQ(temp.Listing(), "");
     EXPECT_EQ(m_out.Listing(), "");
+}
+
+// The helper waits on an input that never comes (a pipe) when its caller is
+// killed, as the engine's helper is on a stop request: it ends with it.
+TEST(Quillmar5Helper, EndsWhenItsCallerIsKilled)
+{
+    const TempFolder folder;
+    const std::string input = folder.Path("input.tif");
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    const std::string helper = std::string(TESS_BINARY_DIR) + "/bin/quillmar5-convert";
+    const std::string script = "'" + helper + "' convert '" + input + "' -quality 75 '" + folder.Path("page.ps") +
+                               "' & wait";
+    char sh[] = "sh", dashC[] = "-c";
+    std::vector<char> text(script.begin(), script.end());
+    text.push_back('\0');
+    char* argv[] = {sh, dashC, text.data(), nullptr};
+    pid_t caller = 0;
+    ASSERT_EQ(posix_spawnp(&caller, "sh", nullptr, nullptr, argv, environ), 0);
+
+    // The helper: the caller's child once it runs the helper's program.
+    const auto helperOf = [&]() -> pid_t {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::error_code ec;
+            if (fs::read_symlink(entry.path() / "exe", ec).string() != helper || ec)
+                continue;
+            char buffer[2048];
+            const int fd = open((entry.path() / "status").c_str(), O_RDONLY | O_CLOEXEC);
+            const ssize_t size = fd < 0 ? -1 : read(fd, buffer, sizeof buffer);
+            if (fd >= 0)
+                close(fd);
+            const std::string status(buffer, size > 0 ? static_cast<size_t>(size) : 0);
+            const size_t at = status.find("\nPPid:");
+            if (at != std::string::npos && std::atoi(status.c_str() + at + 6) == caller)
+                return static_cast<pid_t>(std::atoi(name.c_str()));
+        }
+        return 0;
+    };
+    pid_t running = 0;
+    for (int i = 0; i < 1000 && !(running = helperOf()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(running, 0) << "the helper did not start";
+    kill(caller, SIGKILL);
+    waitpid(caller, nullptr, 0);
+
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        // Dead: gone, or a zombie that whoever inherited it has not reaped yet.
+        char buffer[512];
+        const int fd = open(("/proc/" + std::to_string(running) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        const ssize_t size = fd < 0 ? -1 : read(fd, buffer, sizeof buffer);
+        if (fd >= 0)
+            close(fd);
+        const std::string text(buffer, size > 0 ? static_cast<size_t>(size) : 0);
+        const size_t end = text.rfind(')');
+        gone = kill(running, 0) != 0 || (end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'Z');
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the helper outlived its caller";
+    if (!gone)
+        kill(running, SIGKILL);
+    EXPECT_FALSE(fs::exists(folder.Path("page.ps")));
 }
 
 }  // namespace
