@@ -132,6 +132,7 @@ std::string CConversionSession::MakeOutputPath(int page, const char* name) const
 
 int CConversionSession::Convert(int page, const char* name)
 {
+    m_bAbandoned = false;
     if (page < 1 || page > GetPageCount())
         return PCERR_BAD_PAGE;
     // Formed before rendering so that a path too long costs no rendering.
@@ -142,8 +143,13 @@ int CConversionSession::Convert(int page, const char* name)
     if (m_nOutputWidth > 0 && m_nOutputHeight > 0 && !CPageImage::Fits(m_nOutputWidth, m_nOutputHeight))
         return PCERR_BAD_PAGE;
 
-    if (!RenderWithReadAhead(page))
+    if (!RenderWithReadAhead(page)) {
+        if (m_pAbort && m_pAbort->load()) {
+            m_bAbandoned = true;
+            return PCERR_CANCELLED;
+        }
         return PCERR_BAD_PAGE;
+    }
     CPageImage* image = m_pDocument->PageImage();
     if (!image || image->Size() <= 0)
         return PCERR_BAD_PAGE;
@@ -202,10 +208,14 @@ bool CConversionSession::RenderWithReadAhead(int page)
     m_pDocument->SetRenderOption(CPdfDocument::kRenderDpi, m_nDpiX, m_nDpiY);
     m_pDocument->SetRenderOption(CPdfDocument::kRenderText, m_bDrawText, 0);
     if (!m_pReadAhead)
-        return m_pDocument->RenderPage(page) != 0;
+        return m_pDocument->RenderPage(page, m_pAbort) != 0;
 
     RenderRequest request{page, m_nZoom, m_nDpiX, m_nDpiY, m_bDrawText};
-    std::unique_ptr<CPageImage> ready = m_pReadAhead->Take(request);
+    std::unique_ptr<CPageImage> ready = m_pReadAhead->Take(request, m_pAbort);
+    if (m_pAbort && m_pAbort->load()) {
+        m_pReadAhead->Discard();
+        return false;
+    }
     m_predictor.Asked(page);
     std::vector<CReadAhead::Ahead> ahead;
     for (const int next : m_predictor.Next(m_pReadAhead->Workers(), GetPageCount())) {
@@ -231,7 +241,7 @@ bool CConversionSession::RenderWithReadAhead(int page)
         m_pReadAhead->Clear();
     else
         m_pReadAhead->Prepare(ahead);
-    if (!m_pDocument->RenderPage(page)) {
+    if (!m_pDocument->RenderPage(page, m_pAbort)) {
         m_pReadAhead->Discard();
         return false;
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -194,7 +195,7 @@ void CReadAhead::Work()
     }
 }
 
-std::unique_ptr<CPageImage> CReadAhead::Take(const RenderRequest& request)
+std::unique_ptr<CPageImage> CReadAhead::Take(const RenderRequest& request, const std::atomic<bool>* abort)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     auto found = std::find_if(m_jobs.begin(), m_jobs.end(),
@@ -205,7 +206,15 @@ std::unique_ptr<CPageImage> CReadAhead::Take(const RenderRequest& request)
     m_jobs.erase(found);
     if (job->state == State::Queued)
         return nullptr;  // not started: the caller is as quick
-    m_done.wait(lock, [&] { return job->state == State::Done; });
+    // A stop passes to the worker, which then ends the page early and throws it away.
+    while (!m_done.wait_for(lock, std::chrono::milliseconds(20), [&] { return job->state == State::Done; })) {
+        if (abort && abort->load())
+            job->abort.store(true);
+    }
+    if (abort && abort->load())
+        job->abort.store(true);
+    if (job->abort.load())
+        return nullptr;
     if (job->image)
         ++m_taken;
     return std::move(job->image);

@@ -63,8 +63,9 @@ public:
     int Workers() const { return m_workerCount; }
 
     // The page image of request when a worker prepared it, waiting for one under way; null when
-    // it was not asked ahead or could not be rendered ahead: the caller renders it itself.
-    std::unique_ptr<CPageImage> Take(const RenderRequest& request);
+    // it was not asked ahead or could not be rendered ahead: the caller renders it itself. While
+    // abort is set a render under way is ended and nothing is returned.
+    std::unique_ptr<CPageImage> Take(const RenderRequest& request, const std::atomic<bool>* abort = nullptr);
 
     struct Ahead {
         RenderRequest request;

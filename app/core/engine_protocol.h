@@ -4,11 +4,17 @@
 // the same build on the same machine.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace engineproto {
+
+// The signal by which the parent asks the helper to stop the request under
+// way; its value (sigqueue) is the request's number, counted from 1 in the
+// order the helper receives them.
+inline constexpr int kStopSignal = SIGUSR1;
 
 enum class Op : uint8_t {
     Open = 1,

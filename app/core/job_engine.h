@@ -31,9 +31,11 @@ public:
     virtual int Close(int handle) = 0;
 };
 
-// The real engine, through PdfConv_*.
+// The real engine, through PdfConv_*. A page under way when the stop flag is
+// set is abandoned, not written, and answers ENGINE_STOPPED.
 class CFlatEngine : public IEngine {
 public:
+    void SetStopFlag(const std::atomic<bool>* flag) override { m_stop = flag; }
     int Open(const char* path, const char* ownerPassword, const char* userPassword) override;
     int SetOption(int handle, int option, const char* text, intptr_t value) override;
     int SetColourShift(int handle, int red, int green, int blue) override;
@@ -41,4 +43,8 @@ public:
     int ConvertPage(int handle, int page) override;
     int ConvertPageTo(int handle, int page, const char* name) override;
     int Close(int handle) override;
+
+private:
+    int Abandonable(int handle, int page, const char* name, bool named);
+    const std::atomic<bool>* m_stop = nullptr;
 };

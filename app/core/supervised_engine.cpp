@@ -86,10 +86,12 @@ bool CSupervisedEngine::StartHelper()
     posix_spawn_file_actions_addclosefrom_np(&actions, kHelperSocket + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
+    sigset_t stopOnly, all;
+    sigemptyset(&stopOnly);
+    sigaddset(&stopOnly, engineproto::kStopSignal);
     sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
+    // The helper unblocks the stop signal once it handles it.
+    posix_spawnattr_setsigmask(&attributes, &stopOnly);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
@@ -106,6 +108,7 @@ bool CSupervisedEngine::StartHelper()
     }
     m_pid = pid;
     m_fd = pair[0];
+    m_requests = 0;
     return true;
 }
 
@@ -149,6 +152,7 @@ int CSupervisedEngine::Call(const Message& request, int limitMs)
 {
     if (!StartHelper())
         return ENGINE_UNAVAILABLE;
+    ++m_requests;
     if (!engineproto::SendAll(m_fd, request.Bytes().data(), request.Bytes().size()))
         return Lose(ENGINE_RENDERER_CRASHED);
 
@@ -159,6 +163,11 @@ int CSupervisedEngine::Call(const Message& request, int limitMs)
         if (m_stop && m_stop->load() && !stopping) {
             stopping = true;
             stopSeen = Clock::now();
+            // A helper that abandons its page answers within the grace and
+            // keeps its sessions, so a multi-page file keeps its pages.
+            sigval value{};
+            value.sival_int = static_cast<int>(m_requests);
+            sigqueue(m_pid, engineproto::kStopSignal, value);
         }
         if (stopping && Elapsed(stopSeen) >= m_limits.stopGraceMs)
             return Lose(ENGINE_STOPPED);

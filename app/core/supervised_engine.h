@@ -7,6 +7,7 @@
 
 #include "app/core/job_engine.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -64,9 +65,10 @@ private:
     bool StartHelper();
     // Ends the helper: gently (closing its socket) or with SIGKILL.
     void EndHelper(bool kill);
-    // Sends request and waits up to limitMs for its result; a helper that
-    // does not answer in time, dies or outlasts a stop request is killed and
-    // its sessions are lost.
+    // Sends request and waits up to limitMs for its result; a stop request
+    // is passed on to the helper, and a helper that does not answer in time,
+    // dies or outlasts the stop by the grace is killed and its sessions are
+    // lost.
     int Call(const engineproto::Message& request, int limitMs);
     int Lose(int code);
     // The request that build makes for the helper's handle, on the session
@@ -78,6 +80,8 @@ private:
     const std::atomic<bool>* m_stop = nullptr;
     pid_t m_pid = 0;
     int m_fd = -1;
+    // Requests sent to the running helper: the number a stop request names.
+    uint32_t m_requests = 0;
     unsigned m_generation = 1;
     int m_nextHandle = 1;
     std::map<int, Remote> m_handles;

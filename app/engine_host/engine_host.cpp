@@ -2,6 +2,9 @@
 
 #include "app/core/engine_protocol.h"
 
+#include <atomic>
+#include <cstdint>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -85,15 +88,56 @@ rlim_t AddressSpaceLimit()
     return half < kFloor ? kFloor : half;
 }
 
+// A stop request names the request it is meant for, so that one arriving
+// late never ends a later page.
+std::atomic<uint32_t> g_answering{0};
+std::atomic<uint32_t> g_stopAsked{0};
+std::atomic<bool> g_stop{false};
+static_assert(std::atomic<uint32_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+void OnStopRequest(int, siginfo_t* info, void*)
+{
+    if (info->si_code != SI_QUEUE || info->si_pid != getppid())
+        return;
+    const auto request = static_cast<uint32_t>(info->si_value.sival_int);
+    g_stopAsked.store(request);
+    if (g_answering.load() == request)
+        g_stop.store(true);
+}
+
+// Answers start with the stop clear unless one already came for this request;
+// the order of the stores leaves no moment at which a stop could be lost.
+void BeginRequest(uint32_t request)
+{
+    g_stop.store(false);
+    g_answering.store(request);
+    if (g_stopAsked.load() == request)
+        g_stop.store(true);
+}
+
 }  // namespace
 
 int Serve(int fd, IEngine& engine)
 {
+    struct sigaction action {};
+    action.sa_sigaction = OnStopRequest;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(engineproto::kStopSignal, &action, nullptr);
+    // The parent starts the helper with the signal blocked, so that one sent
+    // before this point waits for the handler.
+    sigset_t stopSignal;
+    sigemptyset(&stopSignal);
+    sigaddset(&stopSignal, engineproto::kStopSignal);
+    pthread_sigmask(SIG_UNBLOCK, &stopSignal, nullptr);
+    engine.SetStopFlag(&g_stop);
+
     Reader in(fd);
-    for (;;) {
+    for (uint32_t request = 1;; ++request) {
         const std::optional<Op> op = in.Operation();
         if (!op)
             return 0;
+        BeginRequest(request);
         const std::optional<int32_t> result = Answer(*op, in, engine);
         if (!result || !engineproto::SendAll(fd, &*result, sizeof *result))
             return 1;

@@ -7,7 +7,8 @@
 namespace enginehost {
 
 // Serves requests from fd; returns 0 when the peer closed the socket, 1 on a
-// malformed request or a broken socket.
+// malformed request or a broken socket. A page under way when a stop request
+// for it arrives is abandoned and answers ENGINE_STOPPED.
 int Serve(int fd, IEngine& engine);
 
 // Start-up shared by every helper executable: the helper dies with its

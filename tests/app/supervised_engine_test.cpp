@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <thread>
@@ -247,6 +248,58 @@ TEST_F(SupervisedEngineTest, AStopRequestEndsAPageThatDoesNotAnswer)
     EXPECT_LT(SecondsSince(start), 10.0);
     stop = false;
     EXPECT_EQ(ConvertFirstPage(engine, Source("text.pdf", "good.pdf")), PC_OK);
+}
+
+// A stop during a slow page reaches the renderer in the helper: the page is
+// abandoned, the helper lives on, and the multi-page file keeps the pages
+// written before it.
+TEST_F(SupervisedEngineTest, AStopDuringASlowPageKeepsTheEarlierPagesOfAMultipageFile)
+{
+    struct StopOnPage3 : IJobStateSink {
+        CConversionJob* job = nullptr;
+        std::mutex mutex;
+        std::vector<std::string> texts;
+        std::thread stopper;
+        void SetStatusText(int value, const std::string& text) override
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            texts.push_back(text);
+            // Page 2 of 3 done: stop while page 3 renders.
+            if (value == 66 && !stopper.joinable()) {
+                stopper = std::thread([this] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    job->RequestStop();
+                });
+            }
+        }
+    };
+    CSupervisedEngine engine(kHelper, ShortLimits(60000));
+    FixedClock clock;
+    StopOnPage3 sink;
+    CConversionJob job(JobDriver::FileList, engine, clock);
+    sink.job = &job;
+    job.SetStateSink(&sink);
+    job.SetOutputTypeCode(5);
+    ConversionOptions record = TiffRecord();
+    record.xdpi = record.ydpi = 36;
+    record.multpage = 1;
+
+    const Clock::time_point start = Clock::now();
+    const JobResult result = job.Run(Source("slow3.pdf", "doc.pdf"), record);
+    const double seconds = SecondsSince(start);
+    ASSERT_TRUE(sink.stopper.joinable()) << "page 2 was never reported";
+    sink.stopper.join();
+    EXPECT_EQ(result.state, JOB_ABORTED);
+    ASSERT_FALSE(sink.texts.empty());
+    EXPECT_EQ(sink.texts.back(), "Aborted");
+    EXPECT_EQ(TiffPages(folder + "doc.tif"), 2) << "tiffinfo must be installed";
+    EXPECT_LT(seconds, 30.0);
+    // The helper answered the stop itself and was not replaced.
+    const pid_t helper = engine.HelperPid();
+    EXPECT_GT(helper, 0);
+    job.ClearStop();
+    EXPECT_EQ(ConvertFirstPage(engine, Source("text.pdf", "next.pdf")), PC_OK);
+    EXPECT_EQ(engine.HelperPid(), helper);
 }
 
 TEST_F(SupervisedEngineTest, AMissingHelperFailsEveryOpen)
