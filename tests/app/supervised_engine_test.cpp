@@ -250,9 +250,9 @@ TEST_F(SupervisedEngineTest, AStopRequestEndsAPageThatDoesNotAnswer)
     EXPECT_EQ(ConvertFirstPage(engine, Source("text.pdf", "good.pdf")), PC_OK);
 }
 
-// A stop during a slow page reaches the renderer in the helper: the page is
-// abandoned, the helper lives on, and the multi-page file keeps the pages
-// written before it.
+// A stop during a slow page reaches the renderer in the helper, read-ahead
+// off and on: the page is abandoned, the helper lives on, and the multi-page
+// file keeps the pages written before it.
 TEST_F(SupervisedEngineTest, AStopDuringASlowPageKeepsTheEarlierPagesOfAMultipageFile)
 {
     struct StopOnPage3 : IJobStateSink {
@@ -273,33 +273,44 @@ TEST_F(SupervisedEngineTest, AStopDuringASlowPageKeepsTheEarlierPagesOfAMultipag
             }
         }
     };
-    CSupervisedEngine engine(kHelper, ShortLimits(60000));
-    FixedClock clock;
-    StopOnPage3 sink;
-    CConversionJob job(JobDriver::FileList, engine, clock);
-    sink.job = &job;
-    job.SetStateSink(&sink);
-    job.SetOutputTypeCode(5);
-    ConversionOptions record = TiffRecord();
-    record.xdpi = record.ydpi = 36;
-    record.multpage = 1;
+    const char* old = std::getenv("TESSALINE_THREADS");
+    const std::string kept = old ? old : "";
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(std::string("threads ") + threads);
+        setenv("TESSALINE_THREADS", threads, 1);
+        CSupervisedEngine engine(kHelper, ShortLimits(60000));
+        FixedClock clock;
+        StopOnPage3 sink;
+        CConversionJob job(JobDriver::FileList, engine, clock);
+        sink.job = &job;
+        job.SetStateSink(&sink);
+        job.SetOutputTypeCode(5);
+        ConversionOptions record = TiffRecord();
+        record.xdpi = record.ydpi = 36;
+        record.multpage = 1;
 
-    const Clock::time_point start = Clock::now();
-    const JobResult result = job.Run(Source("slow3.pdf", "doc.pdf"), record);
-    const double seconds = SecondsSince(start);
-    ASSERT_TRUE(sink.stopper.joinable()) << "page 2 was never reported";
-    sink.stopper.join();
-    EXPECT_EQ(result.state, JOB_ABORTED);
-    ASSERT_FALSE(sink.texts.empty());
-    EXPECT_EQ(sink.texts.back(), "Aborted");
-    EXPECT_EQ(TiffPages(folder + "doc.tif"), 2) << "tiffinfo must be installed";
-    EXPECT_LT(seconds, 30.0);
-    // The helper answered the stop itself and was not replaced.
-    const pid_t helper = engine.HelperPid();
-    EXPECT_GT(helper, 0);
-    job.ClearStop();
-    EXPECT_EQ(ConvertFirstPage(engine, Source("text.pdf", "next.pdf")), PC_OK);
-    EXPECT_EQ(engine.HelperPid(), helper);
+        const std::string name = std::string("doc") + threads;
+        const Clock::time_point start = Clock::now();
+        const JobResult result = job.Run(Source("slow3.pdf", name + ".pdf"), record);
+        const double seconds = SecondsSince(start);
+        ASSERT_TRUE(sink.stopper.joinable()) << "page 2 was never reported";
+        sink.stopper.join();
+        EXPECT_EQ(result.state, JOB_ABORTED);
+        ASSERT_FALSE(sink.texts.empty());
+        EXPECT_EQ(sink.texts.back(), "Aborted");
+        EXPECT_EQ(TiffPages(folder + name + ".tif"), 2) << "tiffinfo must be installed";
+        EXPECT_LT(seconds, 30.0);
+        // The helper answered the stop itself and was not replaced.
+        const pid_t helper = engine.HelperPid();
+        EXPECT_GT(helper, 0);
+        job.ClearStop();
+        EXPECT_EQ(ConvertFirstPage(engine, Source("text.pdf", name + "next.pdf")), PC_OK);
+        EXPECT_EQ(engine.HelperPid(), helper);
+    }
+    if (old)
+        setenv("TESSALINE_THREADS", kept.c_str(), 1);
+    else
+        unsetenv("TESSALINE_THREADS");
 }
 
 TEST_F(SupervisedEngineTest, AMissingHelperFailsEveryOpen)
