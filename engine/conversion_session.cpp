@@ -132,7 +132,6 @@ std::string CConversionSession::MakeOutputPath(int page, const char* name) const
 
 int CConversionSession::Convert(int page, const char* name)
 {
-    m_bAbandoned = false;
     if (page < 1 || page > GetPageCount())
         return PCERR_BAD_PAGE;
     // Formed before rendering so that a path too long costs no rendering.
@@ -143,13 +142,8 @@ int CConversionSession::Convert(int page, const char* name)
     if (m_nOutputWidth > 0 && m_nOutputHeight > 0 && !CPageImage::Fits(m_nOutputWidth, m_nOutputHeight))
         return PCERR_BAD_PAGE;
 
-    if (!RenderWithReadAhead(page)) {
-        if (m_pAbort && m_pAbort->load()) {
-            m_bAbandoned = true;
-            return PCERR_CANCELLED;
-        }
-        return PCERR_BAD_PAGE;
-    }
+    if (!RenderWithReadAhead(page))
+        return m_pAbort && m_pAbort->load() ? PCERR_ABANDONED : PCERR_BAD_PAGE;
     CPageImage* image = m_pDocument->PageImage();
     if (!image || image->Size() <= 0)
         return PCERR_BAD_PAGE;

@@ -33,8 +33,8 @@ public:
 
     // PC_OK, PCERR_BAD_PAGE (out of range, not rendered, an output path too long or leaving the
     // output folder, or an output size too large to hold),
-    // PCERR_WRITE_FAILED or PCERR_CANCELLED (written, then the caller asked to stop; or, with
-    // an abort flag that was set during the call, abandoned and not written: see PageAbandoned).
+    // PCERR_WRITE_FAILED, PCERR_CANCELLED (written, then the caller asked to stop) or
+    // PCERR_ABANDONED (the abort flag was set during the call: nothing written).
     int ConvertPage(int page);
     // As ConvertPage, into the given name in the output folder; a null name gives the
     // automatic name. Multi-page TIFF output ignores the name.
@@ -65,8 +65,6 @@ public:
     void SetCancelQueryCallback(CancelQueryCallback callback);
     // A flag another thread sets to end the page under way early; null: none.
     void SetAbortFlag(const std::atomic<bool>* flag) { m_pAbort = flag; }
-    // The last conversion was ended by the abort flag before its page was written.
-    bool PageAbandoned() const { return m_bAbandoned; }
     void SetColourShift(int red, int green, int blue);
     // 0 leaves text glyphs out of the rendered pages; the value is kept as given.
     void SetDrawText(int flag);
@@ -123,7 +121,6 @@ private:
     CancelQueryCallback m_pfnCancelQuery = nullptr;
     CancelNotifyCallback m_pfnCancelNotify = nullptr;
     const std::atomic<bool>* m_pAbort = nullptr;
-    bool m_bAbandoned = false;
     int m_bDrawText = 1;
     int m_nShiftRed = 0;
     int m_nShiftGreen = 0;

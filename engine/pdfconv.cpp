@@ -231,3 +231,11 @@ int PdfConv_Close(int handle)
 }
 
 }  // extern "C"
+
+int PdfConv_SetAbortFlag(int handle, const std::atomic<bool>* flag)
+{
+    return WithSession(handle, [&](CConversionSession& s) {
+        s.SetAbortFlag(flag);
+        return static_cast<int>(PC_OK);
+    });
+}

@@ -107,6 +107,14 @@ void PdfConv_FreeExternalEngine(void);
 
 #ifdef __cplusplus
 }
+
+#include <atomic>
+
+/* While *flag is set, the page being converted on handle is abandoned, not
+ * written, and the call answers PCERR_ABANDONED; another thread or a signal
+ * handler sets it. Null removes it. PC_OK or PCERR_BAD_HANDLE. */
+inline constexpr int PCERR_ABANDONED = -8;
+int PdfConv_SetAbortFlag(int handle, const std::atomic<bool>* flag);
 #endif
 
 #endif

@@ -1,6 +1,5 @@
 #include "app/core/job_engine.h"
 
-#include "engine/conversion_session.h"
 #include "engine/pdfconv.h"
 
 int CFlatEngine::Open(const char* path, const char* ownerPassword, const char* userPassword)
@@ -20,22 +19,19 @@ int CFlatEngine::SetColourShift(int handle, int red, int green, int blue)
 
 int CFlatEngine::PageCount(int handle) { return PdfConv_PageCount(handle); }
 
-int CFlatEngine::Abandonable(int handle, int page, const char* name, bool named)
+int CFlatEngine::Stoppable(int handle, int page, const char* name, bool named)
 {
-    CConversionSession* session = FindSession(handle);
-    if (session)
-        session->SetAbortFlag(m_stop);
+    PdfConv_SetAbortFlag(handle, m_stop);
     const int result = named ? PdfConv_ConvertPageTo(handle, page, name) : PdfConv_ConvertPage(handle, page);
-    if (session)
-        session->SetAbortFlag(nullptr);
-    return result == PCERR_CANCELLED && session && session->PageAbandoned() ? ENGINE_STOPPED : result;
+    PdfConv_SetAbortFlag(handle, nullptr);
+    return result == PCERR_ABANDONED ? ENGINE_STOPPED : result;
 }
 
-int CFlatEngine::ConvertPage(int handle, int page) { return Abandonable(handle, page, nullptr, false); }
+int CFlatEngine::ConvertPage(int handle, int page) { return Stoppable(handle, page, nullptr, false); }
 
 int CFlatEngine::ConvertPageTo(int handle, int page, const char* name)
 {
-    return Abandonable(handle, page, name, true);
+    return Stoppable(handle, page, name, true);
 }
 
 int CFlatEngine::Close(int handle) { return PdfConv_Close(handle); }

@@ -45,6 +45,6 @@ public:
     int Close(int handle) override;
 
 private:
-    int Abandonable(int handle, int page, const char* name, bool named);
+    int Stoppable(int handle, int page, const char* name, bool named);
     const std::atomic<bool>* m_stop = nullptr;
 };
