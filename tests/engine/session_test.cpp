@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -540,6 +541,27 @@ TEST(SessionCancel, PollNeedsBothCallbacks)
     ResetCallbacks(2);
     EXPECT_EQ(PdfConv_ConvertPage(h.handle, 9), PCERR_BAD_PAGE);
     EXPECT_EQ(g_queryCalls, 0);
+}
+
+TEST(SessionCancel, AnAbortFlagAbandonsThePageUnwritten)
+{
+    TempFolder tmp;
+    OpenHandle h(Fixture("text3.pdf"));
+    ASSERT_GT(h.handle, 0);
+    ASSERT_TRUE(h.WriteSmallInto(tmp.Path()));
+    std::atomic<bool> abort{false};
+    ASSERT_EQ(PdfConv_SetAbortFlag(h.handle, &abort), PC_OK);
+    EXPECT_EQ(PdfConv_ConvertPage(h.handle, 1), PC_OK);
+    abort = true;
+    EXPECT_EQ(PdfConv_ConvertPage(h.handle, 2), PCERR_ABANDONED);
+    // A refused page is refused as before.
+    EXPECT_EQ(PdfConv_ConvertPage(h.handle, 9), PCERR_BAD_PAGE);
+    abort = false;
+    EXPECT_EQ(PdfConv_ConvertPage(h.handle, 3), PC_OK);
+    EXPECT_TRUE(fs::exists(tmp.Path("text300001.tif")));
+    EXPECT_FALSE(fs::exists(tmp.Path("text300002.tif")));
+    EXPECT_TRUE(fs::exists(tmp.Path("text300003.tif")));
+    EXPECT_EQ(PdfConv_SetAbortFlag(0, &abort), PCERR_BAD_HANDLE);
 }
 
 TEST(SessionLifecycle, SharedSettingsLiveWhileASessionIsOpen)
