@@ -3,6 +3,7 @@
 #include "engine/pdf/page_image.h"
 #include "engine/pdf_document.h"
 
+#include <malloc.h>
 #include <sched.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <unistd.h>
 
@@ -125,6 +127,13 @@ void CReadAhead::StartWorkers()
 {
     if (!m_threads.empty() || m_workerCount == 0)
         return;
+#ifdef __GLIBC__
+    // Pages rendered on a worker are freed on the calling thread; with an allocator arena per
+    // thread the freed page-sized blocks stay scattered over the arenas and a long run's memory
+    // keeps climbing. One arena measured no slower and needs about two thirds of the memory.
+    static std::once_flag oneArena;
+    std::call_once(oneArena, [] { mallopt(M_ARENA_MAX, 1); });
+#endif
     m_stop = false;
     for (int i = 0; i < m_workerCount; ++i) {
         try {
