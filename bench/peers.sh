@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Converts the same real PDFs at 300 dpi, one thread each, with pdfconv and with the tools a
-# user would pick instead (pdftoppm, pdftocairo, Ghostscript, mutool), for bilevel G4 TIFF,
-# grey and colour LZW TIFF, colour TIFF with automatic (JPEG) compression, PNG and JPEG.
-# Prints pages per second, peak memory and the ratios to pdfconv, with poppler's render-only
-# time of the same pages as the lower bound, and rewrites its own section of bench/README.md.
+# Converts the same real PDFs at 300 dpi with pdfconv (rendering ahead on its default thread
+# count, and on one thread with read-ahead off) and with the tools a user would pick instead
+# (pdftoppm, pdftocairo, Ghostscript, mutool; one thread each), for bilevel G4 TIFF, grey and
+# colour LZW TIFF, colour TIFF with automatic (JPEG) compression, PNG and JPEG. Prints pages
+# per second, peak memory and the ratios to pdfconv, with poppler's render-only time of the
+# same pages as the lower bound, and rewrites its own section of bench/README.md.
 #
 #   bash bench/peers.sh            (BUILD_DIR, CORPUS and DPI may be set in the environment)
 set -euo pipefail
@@ -13,6 +14,8 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 CORPUS="${CORPUS:-$ROOT/../shared/corpus}"
 DPI="${DPI:-300}"
 README="$ROOT/bench/README.md"
+# pdfconv's own thread count unless the run is told otherwise; "pdfconv1" sets 1.
+unset TESSALINE_THREADS
 
 # The peers are benchmark tools, not test dependencies: installed here when missing.
 SUDO=""
@@ -36,6 +39,7 @@ if ! cmake --build "$BUILD_DIR" --target pdfconv bench_render_only >/dev/null; t
   echo "warning: the build failed; measuring the programs already built" >&2
 fi
 
+LOAD="$(cut -d' ' -f1 /proc/loadavg)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/tess-bench-XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
 
@@ -59,6 +63,7 @@ command_for() {
   local tool=$1 out=$2 pdf=$3 type=$4
   local gs=(gs -q -dSAFER -dBATCH -dNOPAUSE -dNumRenderingThreads=1 -r"$DPI")
   case "$tool:$type" in
+    pdfconv1:*)      echo "env TESSALINE_THREADS=1 $(command_for pdfconv "$out" "$pdf" "$type")" ;;
     pdfconv:g4)      echo "$PDFCONV --dpi $DPI --out $out --format tif --depth 1 --compression 4 $pdf" ;;
     pdfconv:greylzw) echo "$PDFCONV --dpi $DPI --out $out --format tif --depth 8 --gray --compression 1 $pdf" ;;
     pdfconv:rgblzw)  echo "$PDFCONV --dpi $DPI --out $out --format tif --depth 24 --compression 1 $pdf" ;;
@@ -98,7 +103,7 @@ measure() {
 }
 
 declare -A T=() M=() B=() F=()  # seconds, peak KB, output bytes, failures per tool|type|group
-TOOLS=(render pdfconv pdftoppm pdftocairo gs mutool)
+TOOLS=(render pdfconv pdfconv1 pdftoppm pdftocairo gs mutool)
 for type in "${TYPES[@]}"; do
   for tool in "${TOOLS[@]}"; do
     [ "$tool" = render ] && [ "$type" != g4 ] && continue  # one render-only figure per group
@@ -111,7 +116,7 @@ for type in "${TYPES[@]}"; do
         t=$(calc "$t + $ELAPSED"); b=$((b + BYTES))
         [ "$RSS" -gt "$m" ] && m=$RSS
         [ "$STATUS" -ne 0 ] && f=$((f + 1))
-        [ "$tool:$group:$doc" = "pdfconv:large:large-poster-25x50in-jpeg.pdf" ] && M["poster|$type"]=$RSS
+        [ "$group" = large ] && M["$tool|$type|$doc"]=$RSS
       done
       T["$tool|$type|$group"]=$t; M["$tool|$type|$group"]=$m; B["$tool|$type|$group"]=$b
       F["$tool|$type|$group"]=$f
@@ -121,12 +126,16 @@ for type in "${TYPES[@]}"; do
   done
 done
 
-# Memory: the poster page (7500 x 15000 pixels) over the process's baseline with the file open.
-measure "$WORK/out" "$PDFCONV" --page-count "$CORPUS/large-poster-25x50in-jpeg.pdf"
-BASE_RSS=$RSS
-POSTER_PIXELS=$((7500 * 15000))
+# Memory: the two large pages over the process's baseline with the file open.
+declare -A BASE_RSS=() PIXELS=([large-poster-25x50in-jpeg.pdf]=$((7500 * 15000))
+  [large-enormous-30in-9000px.pdf]=$((9000 * 9000)))
+for doc in "${!PIXELS[@]}"; do
+  measure "$WORK/out" "$PDFCONV" --page-count "$CORPUS/$doc"
+  BASE_RSS[$doc]=$RSS
+done
 
-# Flat over a long run: 585 pages (the 117-page document five times) against its first 50.
+# Flat over a long run: 585 pages (the 117-page document five times) against its first 50, with
+# read-ahead on.
 measure "$WORK/out" "$PDFCONV" --dpi "$DPI" --out "$WORK/out" --format tif --depth 1 \
   --compression 4 --pages 1-50 "$CORPUS/text-geotopo-117p.pdf"
 RSS_50=$RSS
@@ -153,11 +162,14 @@ mb_bytes() { calc "$1 / 1048576"; }
 
 table() {
   echo "Measured $(date -u +%Y-%m-%d) on $(lscpu | sed -n 's/^Model name: *//p' | head -n 1)," \
-       "$(nproc) cores, $(free -g | awk '/Mem:/{print $2}') GiB; $DPI dpi, one thread per tool."
+       "$(nproc) cores, $(free -g | awk '/Mem:/{print $2}') GiB, load average $LOAD before the run;" \
+       "$DPI dpi. pdfconv renders ahead on $THREADS threads (its default here); \"pdfconv, 1 thread\""
+  echo "has read-ahead off; every peer runs on one thread."
   echo "Pages: text = text-geotopo-117p + text-multicolumn-3p (120 pages), scans = the four scan"
   echo "files (9 pages), large = the 25 x 50 inch poster and the 9000 x 9000 px page (2 pages)."
   echo "Cells: pages per second (time relative to poppler's render-only time; for peers also the"
-  echo "time relative to pdfconv's, > 1 = slower than pdfconv), peak memory of the run."
+  echo "time relative to pdfconv's with read-ahead, > 1 = slower than pdfconv), peak memory of"
+  echo "the run."
   echo
   echo "| output | tool | text | scans | large | peak MB | output MB |"
   echo "|---|---|---|---|---|---|---|"
@@ -169,7 +181,7 @@ table() {
   echo "| nothing written | poppler render only (BGR8) |$cells $(mb "${M[render|g4|large]}") | - |"
   local type tool
   for type in "${TYPES[@]}"; do
-    for tool in pdfconv pdftoppm pdftocairo gs mutool; do
+    for tool in pdfconv pdfconv1 pdftoppm pdftocairo gs mutool; do
       [ -n "${T[$tool|$type|text]:-}" ] || continue
       cells=""
       local peak=0 bytes=0
@@ -177,7 +189,7 @@ table() {
         local t=${T[$tool|$type|$g]}
         local cell
         cell="$(pps "$t" "$g") ($(ratio "$t" "${T[render|g4|$g]}") x"
-        [ "$tool" != pdfconv ] && cell+=", $(ratio "$t" "${T[pdfconv|$type|$g]}") x pdfconv"
+        [ "$tool" != pdfconv ] && [ "$tool" != pdfconv1 ] && cell+=", $(ratio "$t" "${T[pdfconv|$type|$g]}") x pdfconv"
         cell+=")"
         [ "${F[$tool|$type|$g]}" -gt 0 ] && cell+=" ${F[$tool|$type|$g]} failed"
         cells+=" $cell |"
@@ -185,6 +197,7 @@ table() {
         bytes=$((bytes + ${B[$tool|$type|$g]}))
       done
       local name=$tool
+      [ "$tool" = pdfconv1 ] && name="pdfconv, 1 thread"
       [ "$tool" = gs ] && name="gs $(command_for gs x x "$type" | grep -o 'DEVICE=[a-z0-9]*' | cut -d= -f2)"
       echo "| ${TYPE_LABEL[$type]} | $name |$cells $(mb "$peak") | $(mb_bytes "$bytes") |"
     done
@@ -200,20 +213,27 @@ table() {
   echo "cheaper on large sparse pages; pdfconv always renders BGR 8-bit. gs's tifflzw device is"
   echo "bilevel, so the grey LZW row uses tiffgray with LZW."
   echo
-  echo "pdfconv memory on the poster page (112.5 million pixels) over its baseline with the file"
-  echo "open ($(mb "$BASE_RSS") MB), in bytes per pixel:"
-  local type line=""
-  for type in "${TYPES[@]}"; do
-    line+=" ${TYPE_LABEL[$type]} $(calc "(${M[poster|$type]} - $BASE_RSS) * 1024 / $POSTER_PIXELS");"
+  echo "pdfconv's peak memory over its baseline with the file open, in bytes per pixel of the page"
+  echo "(read-ahead / 1 thread):"
+  local type line doc
+  for doc in large-poster-25x50in-jpeg.pdf large-enormous-30in-9000px.pdf; do
+    line=""
+    for type in "${TYPES[@]}"; do
+      line+=" ${TYPE_LABEL[$type]} $(calc "(${M[pdfconv|$type|$doc]} - ${BASE_RSS[$doc]}) * 1024 / ${PIXELS[$doc]}")"
+      line+=" / $(calc "(${M[pdfconv1|$type|$doc]} - ${BASE_RSS[$doc]}) * 1024 / ${PIXELS[$doc]}");"
+    done
+    echo "- ${doc%.pdf} ($(calc "${PIXELS[$doc]} / 1000000") million pixels, baseline $(mb "${BASE_RSS[$doc]}") MB):" \
+         "poppler render only $(calc "(${M[render|g4|$doc]} - ${BASE_RSS[$doc]}) * 1024 / ${PIXELS[$doc]}");${line}"
   done
-  echo "${line# }"
   echo
-  echo "Long run, G4: peak $(mb "$RSS_50") MB over 50 pages, $(mb "$RSS_585") MB over 585 pages."
+  echo "Long run, G4 with read-ahead: peak $(mb "$RSS_50") MB over 50 pages, $(mb "$RSS_585") MB over 585 pages."
   echo
   echo "Page too large for memory (large-hugemono-116in-35000px-ccitt.pdf, 35000 x 35000 px):"
   echo "pdfconv: ${HUGE_PDFCONV}; pdftoppm: ${HUGE_PDFTOPPM}, ${HUGE_SIZE:-no image}."
 }
 
+# pdfconv's default: the cores it may use but one, at most 8.
+THREADS=$(( $(nproc) - 1 )); [ "$THREADS" -lt 1 ] && THREADS=1; [ "$THREADS" -gt 8 ] && THREADS=8
 TABLE="$(table)"
 echo
 echo "$TABLE"
