@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -58,6 +60,17 @@ struct EditorCall {
 };
 
 inline QString Fixture(const std::string& name) { return QString(TESS_FIXTURE_DIR) + "/" + QString::fromStdString(name); }
+
+// The daily log file in folder, named after today's local date.
+inline std::string TodaysLog(const std::string& folder)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[32];
+    std::snprintf(name, sizeof name, "%d_%02d_%02d.log", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return folder + name;
+}
 
 // Acts in the next modal file dialog once it is up. If that dialog (or a
 // message over it) is still open ten seconds later, the test fails and the

@@ -75,16 +75,6 @@ bool HelperRuns()
     return QTest::qWaitFor([] { return !Children().empty(); }, 20000);
 }
 
-std::string TodaysLog(const std::string& folder)
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char name[32];
-    std::snprintf(name, sizeof name, "%d_%02d_%02d.log", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    return folder + name;
-}
-
 class PageLifetimeTest : public PageFixture {
 protected:
     std::string out;
