@@ -9,12 +9,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -95,18 +98,37 @@ bool CSupervisedEngine::StartHelper()
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+    // A temporary folder of the helper's own: what a killed helper or the
+    // conversion library under it leaves there goes when the helper is reaped.
+    std::string pattern = platform::TempFolder() + "tessaline-engine-XXXXXX";
+    const bool ownFolder = ::mkdtemp(pattern.data()) != nullptr;
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        if (!ownFolder || std::string_view(*entry).substr(0, 7) != "TMPDIR=")
+            environment.emplace_back(*entry);
+    }
+    if (ownFolder)
+        environment.push_back("TMPDIR=" + pattern);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
     char serve[] = "--serve";
     char* argv[] = {m_helperPath.data(), serve, nullptr};
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, m_helperPath.c_str(), &actions, &attributes, argv, environ);
+    const int spawned = posix_spawn(&pid, m_helperPath.c_str(), &actions, &attributes, argv, envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(childEnd);
     if (spawned != 0) {
         ::close(pair[0]);
+        if (ownFolder)
+            ::rmdir(pattern.c_str());
         return false;
     }
     m_pid = pid;
+    m_tempFolder = ownFolder ? pattern : std::string();
     m_fd = pair[0];
     m_requests = 0;
     return true;
@@ -126,6 +148,7 @@ void CSupervisedEngine::EndHelper(bool kill)
         while (Elapsed(start) < m_limits.stopGraceMs) {
             if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
                 m_pid = 0;
+                RemoveTempFolder();
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -135,6 +158,16 @@ void CSupervisedEngine::EndHelper(bool kill)
     while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     m_pid = 0;
+    RemoveTempFolder();
+}
+
+void CSupervisedEngine::RemoveTempFolder()
+{
+    if (m_tempFolder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(m_tempFolder, ignored);
+    m_tempFolder.clear();
 }
 
 int CSupervisedEngine::Lose(int code)

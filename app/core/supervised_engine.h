@@ -51,6 +51,9 @@ public:
 
     // The running helper's process id, or 0 when none runs.
     pid_t HelperPid() const { return m_pid; }
+    // The running helper's temporary folder (its TMPDIR), removed with
+    // everything in it once the helper has ended; empty when none runs.
+    const std::string& HelperTempFolder() const { return m_tempFolder; }
 
 private:
     // A handle of this object: the helper generation that owns the session
@@ -65,6 +68,7 @@ private:
     bool StartHelper();
     // Ends the helper: gently (closing its socket) or with SIGKILL.
     void EndHelper(bool kill);
+    void RemoveTempFolder();
     // Sends request and waits up to limitMs for its result; a stop request
     // is passed on to the helper, and a helper that does not answer in time,
     // dies or outlasts the stop by the grace is killed and its sessions are
@@ -80,6 +84,7 @@ private:
     const std::atomic<bool>* m_stop = nullptr;
     pid_t m_pid = 0;
     int m_fd = -1;
+    std::string m_tempFolder;
     // Requests sent to the running helper: the number a stop request names.
     uint32_t m_requests = 0;
     unsigned m_generation = 1;

@@ -376,3 +376,54 @@ TEST_F(SupervisedEngineTest, TheJobGoesOnWithTheNextFile)
 }
 
 }  // namespace
+
+namespace {
+
+// The TMPDIR in a running process's environment, or empty.
+std::string TmpdirOf(pid_t pid)
+{
+    const std::string environment = ReadFile("/proc/" + std::to_string(pid) + "/environ");
+    size_t at = 0;
+    while (at < environment.size()) {
+        const size_t end = environment.find('\0', at);
+        const std::string entry = environment.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (entry.rfind("TMPDIR=", 0) == 0)
+            return entry.substr(7);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
+// Whatever a helper leaves in its temporary folder (the conversion library's
+// intermediate files when it is killed mid-page) goes when it is reaped, on
+// a gentle end as on a kill.
+TEST_F(SupervisedEngineTest, EachHelperHasATemporaryFolderThatGoesWithIt)
+{
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed for a hung page" : "ended gently");
+        std::string temp;
+        {
+            CSupervisedEngine engine(kStandIn, ShortLimits(1000));
+            const std::string source = Source("text.pdf", killed ? "sleep.pdf" : "good.pdf");
+            const int handle = engine.Open(source.c_str(), nullptr, nullptr);
+            ASSERT_GE(handle, 1);
+            temp = engine.HelperTempFolder();
+            ASSERT_FALSE(temp.empty());
+            EXPECT_EQ(TmpdirOf(engine.HelperPid()), temp);
+            struct stat info {};
+            ASSERT_EQ(stat(temp.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0700u);
+            WriteFile(temp + "/left-behind.tif");
+            if (killed) {
+                EXPECT_EQ(engine.ConvertPage(handle, 1), ENGINE_RENDERER_HUNG);
+                EXPECT_EQ(engine.HelperPid(), 0);
+                EXPECT_NE(access(temp.c_str(), F_OK), 0) << "removed once the killed helper is reaped";
+            }
+        }
+        EXPECT_NE(access(temp.c_str(), F_OK), 0);
+    }
+}
