@@ -3,10 +3,12 @@
 #pragma once
 
 #include "tests/platform/scratch_home.h"
+#include "tests/support/run_program.h"
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 class CommaLocale {
@@ -35,9 +37,10 @@ private:
     static std::string Build()
     {
         const std::string folder = scratch::Root() + "/locales";
-        const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder +
-                                    "/de_DE.UTF-8' >/dev/null 2>&1";
-        (void)std::system(command.c_str());
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        // A failure shows as an inactive locale, which the tests report.
+        (void)testsupport::RunProgram({"localedef", "-i", "de_DE", "-f", "UTF-8", folder + "/de_DE.UTF-8"});
         return folder;
     }
 
