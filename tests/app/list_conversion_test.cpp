@@ -4,6 +4,7 @@
 #include "app/core/list_conversion.h"
 #include "app/core/settings_file.h"
 #include "tests/app/job_test_support.h"
+#include "tests/app/recording_list_view.h"
 #include "tests/platform/fake_power_actions.h"
 
 #include <condition_variable>
@@ -32,37 +33,6 @@ struct SharedFake : FakeEngine {
         }
         return FakeEngine::Open(path, owner, user);
     }
-};
-
-struct RecordingView : IListRunView {
-    std::mutex lock;
-    std::condition_variable ended;
-    bool done = false;
-    std::vector<int> selected;
-    std::map<int, std::vector<std::string>> status;
-    void SelectRow(int row) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        selected.push_back(row);
-    }
-    void SetRowStatus(int row, const std::string& text) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        status[row].push_back(text);
-    }
-    void RunEnded() override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        done = true;
-        ended.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> g(lock);
-        ended.wait(g, [this] { return done; });
-        done = false;
-    }
-    std::string Last(int row) { return status[row].empty() ? "" : status[row].back(); }
 };
 
 class ListConversionTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "app/core/supervised_engine.h"
 #include "platform/core/thread_priority.h"
 #include "tests/app/job_test_support.h"
+#include "tests/app/recording_list_view.h"
 
 #include <atomic>
 #include <climits>
@@ -29,25 +30,6 @@ struct NiceRecordingEngine : FakeEngine {
     {
         seen = platform::CurrentThreadNiceValue();
         return FakeEngine::Open(path, owner, user);
-    }
-};
-
-struct EndWaiter : IListRunView {
-    std::mutex lock;
-    std::condition_variable ended;
-    bool done = false;
-    void SelectRow(int) override {}
-    void SetRowStatus(int, const std::string&) override {}
-    void RunEnded() override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        done = true;
-        ended.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> g(lock);
-        ended.wait(g, [this] { return done; });
     }
 };
 
@@ -80,7 +62,7 @@ TEST(WorkerPriority, TheListWorkerTakesTheStoredPriority)
         settings.outputTypeCode = 5;
         settings.settingsPath = folder + "Settings.ini";
         settings.priority = priority;
-        EndWaiter view;
+        RecordingView view;
         ASSERT_TRUE(run.Start({row}, false, settings, view, nullptr));
         view.Wait();
         run.Finish();
