@@ -34,8 +34,16 @@ QWidget* MakeStandard(const ControlTemplate& c, QWidget* parent)
         return new QCheckBox(c.text, parent);
     case ControlKind::RadioButton:
         return new QRadioButton(c.text, parent);
-    case ControlKind::GroupBox:
-        return new QGroupBox(c.text, parent);
+    case ControlKind::GroupBox: {
+        // Templates place a group's first row as if the frame ran through the
+        // middle of the title, so the title sits on the line, not above it.
+        auto* group = new QGroupBox(c.text, parent);
+        group->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px;"
+                                            " margin-top: 0.5em; }"
+                                            " QGroupBox::title { subcontrol-origin: margin; left: 6px;"
+                                            " padding: 0 2px; }"));
+        return group;
+    }
     case ControlKind::Label:
         return new QLabel(c.text, parent);
     case ControlKind::Edit:
