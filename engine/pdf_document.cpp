@@ -231,6 +231,11 @@ int CPdfDocument::RenderPage(int page, const std::atomic<bool>* abort)
     m_nBitmapHeight = 0;
     bool (*abortCheck)(void*) = abort ? AbortRequested : nullptr;
     void* abortData = const_cast<std::atomic<bool>*>(abort);
+    m_pDevice->stop = abort;
+    struct StopReset {
+        CSplashPageDevice* device;
+        ~StopReset() { device->stop = nullptr; }
+    } stopReset{m_pDevice.get()};
     try {
         if (clamped) {
             m_pDoc->displayPageSlice(m_pDevice.get(), page, hDpi, vDpi, 0, false, true, true, 0, 0,

@@ -128,3 +128,31 @@ void CSplashPageDevice::drawImage(GfxState* state, Object* ref, Stream* str, int
     SplashOutputDev::drawImage(state, ref, str, width, height, colorMap, interpolate, maskColors,
                                inlineImg);
 }
+
+bool CSplashPageDevice::functionShadedFill(GfxState* state, GfxFunctionShading* shading)
+{
+    return Stopped() || SplashOutputDev::functionShadedFill(state, shading);
+}
+
+bool CSplashPageDevice::axialShadedFill(GfxState* state, GfxAxialShading* shading, double tMin, double tMax)
+{
+    return Stopped() || SplashOutputDev::axialShadedFill(state, shading, tMin, tMax);
+}
+
+bool CSplashPageDevice::radialShadedFill(GfxState* state, GfxRadialShading* shading, double tMin, double tMax)
+{
+    return Stopped() || SplashOutputDev::radialShadedFill(state, shading, tMin, tMax);
+}
+
+bool CSplashPageDevice::gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading)
+{
+    return Stopped() || SplashOutputDev::gouraudTriangleShadedFill(state, shading);
+}
+
+bool CSplashPageDevice::tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog,
+                                          GfxTilingPattern* pattern, const double* matrix, int x0,
+                                          int y0, int x1, int y1, double xStep, double yStep)
+{
+    return Stopped() ||
+           SplashOutputDev::tilingPatternFill(state, gfx, catalog, pattern, matrix, x0, y0, x1, y1, xStep, yStep);
+}

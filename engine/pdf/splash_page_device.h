@@ -6,6 +6,8 @@
 
 #include <SplashOutputDev.h>
 
+#include <atomic>
+
 class Page;
 class PDFDoc;
 
@@ -38,12 +40,29 @@ public:
                    GfxImageColorMap* colorMap, bool interpolate, const int* maskColors,
                    bool inlineImg) override;
 
+    // A shading or tiling pattern is one operation of the content, and the renderer checks for
+    // a stop only every few operations of one content stream: a page of many small forms, each
+    // filling one large shading, would run on for long after a stop. Once the stop is set these
+    // draw nothing; the page is thrown away then.
+    bool functionShadedFill(GfxState* state, GfxFunctionShading* shading) override;
+    bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double tMin, double tMax) override;
+    bool radialShadedFill(GfxState* state, GfxRadialShading* shading, double tMin, double tMax) override;
+    bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) override;
+    bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern,
+                           const double* matrix, int x0, int y0, int x1, int y1, double xStep,
+                           double yStep) override;
+
+    // The stop of the page being rendered, or null.
+    const std::atomic<bool>* stop = nullptr;
+
     // 0: no text glyphs are drawn; text used as a clip still clips.
     int renderText = 1;
     // 1 when the current page was clamped.
     int pageClamped = 0;
 
 private:
+    bool Stopped() const { return stop && stop->load(std::memory_order_relaxed); }
+
     PDFDoc* m_doc = nullptr;
 };
 
