@@ -43,13 +43,16 @@ LOAD="$(cut -d' ' -f1 /proc/loadavg)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/tess-bench-XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
 
-# Groups of documents with their page counts (from the corpus README).
+# Groups of documents with their page counts (from the corpus README). FILE:FIRST-LAST takes those
+# pages only: page 95 of the 117-page text holds a Gouraud shading on which poppler alone spends
+# about 20 s, which would hide every other difference; it is timed on its own below.
+SLOW_PAGE=95
 declare -A GROUP_DOCS=(
-  [text]="text-geotopo-117p.pdf text-multicolumn-3p.pdf"
+  [text]="text-geotopo-117p.pdf:1-94 text-geotopo-117p.pdf:96-117 text-multicolumn-3p.pdf"
   [scans]="scan-ccitt-g4-300dpi.pdf scan-jbig2-300dpi.pdf scan-gutenberg-jpeg-icc.pdf scan-mixed-6p.pdf"
   [large]="large-poster-25x50in-jpeg.pdf large-enormous-30in-9000px.pdf"
 )
-declare -A GROUP_PAGES=([text]=120 [scans]=9 [large]=2)
+declare -A GROUP_PAGES=([text]=119 [scans]=9 [large]=2)
 GROUPS_ORDER=(text scans large)
 TYPES=(g4 greylzw rgblzw rgbauto png jpeg)
 declare -A TYPE_LABEL=(
@@ -58,33 +61,40 @@ declare -A TYPE_LABEL=(
 )
 
 # The command line of a tool for a type, or nothing when the tool cannot write that type.
-# Output goes into $2; the PDF is $3.
+# Output goes into $2; the PDF is $3; $5, when given, is the page range FIRST-LAST.
 command_for() {
-  local tool=$1 out=$2 pdf=$3 type=$4
-  local gs=(gs -q -dSAFER -dBATCH -dNOPAUSE -dNumRenderingThreads=1 -r"$DPI")
+  local tool=$1 out=$2 pdf=$3 type=$4 range=${5:-}
+  local first="" last="" pdfconv_pages="" poppler_pages="" gs_pages="" mutool_pages="" render_pages=""
+  if [ -n "$range" ]; then
+    first=${range%-*}; last=${range#*-}
+    pdfconv_pages="--pages $range"; poppler_pages="-f $first -l $last"
+    gs_pages="-dFirstPage=$first -dLastPage=$last"; mutool_pages="$range"; render_pages="$first $last"
+  fi
+  local gs=(gs -q -dSAFER -dBATCH -dNOPAUSE -dNumRenderingThreads=1 -r"$DPI" $gs_pages)
+  local pdfconv="$PDFCONV --dpi $DPI --out $out $pdfconv_pages"
   case "$tool:$type" in
-    pdfconv1:*)      echo "env TESSALINE_THREADS=1 $(command_for pdfconv "$out" "$pdf" "$type")" ;;
-    pdfconv:g4)      echo "$PDFCONV --dpi $DPI --out $out --format tif --depth 1 --compression 4 $pdf" ;;
-    pdfconv:greylzw) echo "$PDFCONV --dpi $DPI --out $out --format tif --depth 8 --gray --compression 1 $pdf" ;;
-    pdfconv:rgblzw)  echo "$PDFCONV --dpi $DPI --out $out --format tif --depth 24 --compression 1 $pdf" ;;
-    pdfconv:rgbauto) echo "$PDFCONV --dpi $DPI --out $out --format tif $pdf" ;;
-    pdfconv:png)     echo "$PDFCONV --dpi $DPI --out $out --format png $pdf" ;;
-    pdfconv:jpeg)    echo "$PDFCONV --dpi $DPI --out $out --format jpg $pdf" ;;
-    pdftoppm:g4)      echo "pdftoppm -r $DPI -mono -tiff -tiffcompression ccittfax4 $pdf $out/p" ;;
-    pdftoppm:greylzw) echo "pdftoppm -r $DPI -gray -tiff -tiffcompression lzw $pdf $out/p" ;;
-    pdftoppm:rgblzw)  echo "pdftoppm -r $DPI -tiff -tiffcompression lzw $pdf $out/p" ;;
-    pdftoppm:rgbauto) echo "pdftoppm -r $DPI -tiff -tiffcompression jpeg $pdf $out/p" ;;
-    pdftoppm:png)     echo "pdftoppm -r $DPI -png $pdf $out/p" ;;
-    pdftoppm:jpeg)    echo "pdftoppm -r $DPI -jpeg $pdf $out/p" ;;
-    pdftocairo:png)   echo "pdftocairo -r $DPI -png $pdf $out/p" ;;
-    pdftocairo:jpeg)  echo "pdftocairo -r $DPI -jpeg $pdf $out/p" ;;
+    pdfconv1:*)      echo "env TESSALINE_THREADS=1 $(command_for pdfconv "$out" "$pdf" "$type" "$range")" ;;
+    pdfconv:g4)      echo "$pdfconv --format tif --depth 1 --compression 4 $pdf" ;;
+    pdfconv:greylzw) echo "$pdfconv --format tif --depth 8 --gray --compression 1 $pdf" ;;
+    pdfconv:rgblzw)  echo "$pdfconv --format tif --depth 24 --compression 1 $pdf" ;;
+    pdfconv:rgbauto) echo "$pdfconv --format tif $pdf" ;;
+    pdfconv:png)     echo "$pdfconv --format png $pdf" ;;
+    pdfconv:jpeg)    echo "$pdfconv --format jpg $pdf" ;;
+    pdftoppm:g4)      echo "pdftoppm -r $DPI $poppler_pages -mono -tiff -tiffcompression ccittfax4 $pdf $out/p" ;;
+    pdftoppm:greylzw) echo "pdftoppm -r $DPI $poppler_pages -gray -tiff -tiffcompression lzw $pdf $out/p" ;;
+    pdftoppm:rgblzw)  echo "pdftoppm -r $DPI $poppler_pages -tiff -tiffcompression lzw $pdf $out/p" ;;
+    pdftoppm:rgbauto) echo "pdftoppm -r $DPI $poppler_pages -tiff -tiffcompression jpeg $pdf $out/p" ;;
+    pdftoppm:png)     echo "pdftoppm -r $DPI $poppler_pages -png $pdf $out/p" ;;
+    pdftoppm:jpeg)    echo "pdftoppm -r $DPI $poppler_pages -jpeg $pdf $out/p" ;;
+    pdftocairo:png)   echo "pdftocairo -r $DPI $poppler_pages -png $pdf $out/p" ;;
+    pdftocairo:jpeg)  echo "pdftocairo -r $DPI $poppler_pages -jpeg $pdf $out/p" ;;
     gs:g4)      echo "${gs[*]} -sDEVICE=tiffg4 -sOutputFile=$out/p%04d.tif $pdf" ;;
     gs:greylzw) echo "${gs[*]} -sDEVICE=tiffgray -sCompression=lzw -sOutputFile=$out/p%04d.tif $pdf" ;;
     gs:rgblzw)  echo "${gs[*]} -sDEVICE=tiff24nc -sCompression=lzw -sOutputFile=$out/p%04d.tif $pdf" ;;
     gs:png)     echo "${gs[*]} -sDEVICE=png16m -sOutputFile=$out/p%04d.png $pdf" ;;
     gs:jpeg)    echo "${gs[*]} -sDEVICE=jpeg -sOutputFile=$out/p%04d.jpg $pdf" ;;
-    mutool:png) echo "mutool draw -q -r $DPI -o $out/p%d.png $pdf" ;;
-    render:*)   echo "$RENDER_ONLY $pdf $DPI" ;;
+    mutool:png) echo "mutool draw -q -r $DPI -o $out/p%d.png $pdf $mutool_pages" ;;
+    render:*)   echo "$RENDER_ONLY $pdf $DPI $render_pages" ;;
     *) ;;
   esac
 }
@@ -110,9 +120,11 @@ for type in "${TYPES[@]}"; do
     [ -n "$(command_for "$tool" x x "$type")" ] || continue
     for group in "${GROUPS_ORDER[@]}"; do
       t=0; m=0; b=0; f=0
-      for doc in ${GROUP_DOCS[$group]}; do
+      for entry in ${GROUP_DOCS[$group]}; do
+        doc=${entry%%:*}; range=""
+        [ "$doc" != "$entry" ] && range=${entry#*:}
         # shellcheck disable=SC2046
-        measure "$WORK/out" $(command_for "$tool" "$WORK/out" "$CORPUS/$doc" "$type")
+        measure "$WORK/out" $(command_for "$tool" "$WORK/out" "$CORPUS/$doc" "$type" "$range")
         t=$(calc "$t + $ELAPSED"); b=$((b + BYTES))
         [ "$RSS" -gt "$m" ] && m=$RSS
         [ "$STATUS" -ne 0 ] && f=$((f + 1))
@@ -126,6 +138,16 @@ for type in "${TYPES[@]}"; do
   done
 done
 
+# The slow page alone, bilevel (and PNG for mutool, which writes no TIFF).
+SLOW_LINE=""
+for tool in render pdfconv pdfconv1 pdftoppm gs mutool; do
+  type=g4; [ "$tool" = mutool ] && type=png
+  # shellcheck disable=SC2046
+  measure "$WORK/out" $(command_for "$tool" "$WORK/out" "$CORPUS/text-geotopo-117p.pdf" "$type" "$SLOW_PAGE-$SLOW_PAGE")
+  name=$tool; [ "$tool" = render ] && name="render only"; [ "$tool" = pdfconv1 ] && name="pdfconv, 1 thread"
+  SLOW_LINE+="${SLOW_LINE:+; }$name $ELAPSED s"
+done
+
 # Memory: the two large pages over the process's baseline with the file open.
 declare -A BASE_RSS=() PIXELS=([large-poster-25x50in-jpeg.pdf]=$((7500 * 15000))
   [large-enormous-30in-9000px.pdf]=$((9000 * 9000)))
@@ -134,14 +156,14 @@ for doc in "${!PIXELS[@]}"; do
   BASE_RSS[$doc]=$RSS
 done
 
-# Flat over a long run: 585 pages (the 117-page document five times) against its first 50, with
-# read-ahead on.
+# Flat over a long run: 580 pages (the 117-page document without its slow page, five times)
+# against its first 50, with read-ahead on.
 measure "$WORK/out" "$PDFCONV" --dpi "$DPI" --out "$WORK/out" --format tif --depth 1 \
   --compression 4 --pages 1-50 "$CORPUS/text-geotopo-117p.pdf"
 RSS_50=$RSS
 measure "$WORK/out" "$PDFCONV" --dpi "$DPI" --out "$WORK/out" --format tif --depth 1 \
-  --compression 4 --pages 1-117,1-117,1-117,1-117,1-117 "$CORPUS/text-geotopo-117p.pdf"
-RSS_585=$RSS
+  --compression 4 --pages 1-94,96-117,1-94,96-117,1-94,96-117,1-94,96-117,1-94,96-117 "$CORPUS/text-geotopo-117p.pdf"
+RSS_580=$RSS
 
 # A page too large for memory: 35000 x 35000 pixels at 300 dpi.
 HUGE="$CORPUS/large-hugemono-116in-35000px-ccitt.pdf"
@@ -165,7 +187,7 @@ table() {
        "$(nproc) cores, $(free -g | awk '/Mem:/{print $2}') GiB, load average $LOAD before the run;" \
        "$DPI dpi. pdfconv renders ahead on $THREADS threads (its default here); \"pdfconv, 1 thread\""
   echo "has read-ahead off; every peer runs on one thread."
-  echo "Pages: text = text-geotopo-117p + text-multicolumn-3p (120 pages), scans = the four scan"
+  echo "Pages: text = text-geotopo-117p without page $SLOW_PAGE + text-multicolumn-3p (119 pages), scans = the four scan"
   echo "files (9 pages), large = the 25 x 50 inch poster and the 9000 x 9000 px page (2 pages)."
   echo "Cells: pages per second (time relative to poppler's render-only time; for peers also the"
   echo "time relative to pdfconv's with read-ahead, > 1 = slower than pdfconv), peak memory of"
@@ -226,7 +248,9 @@ table() {
          "poppler render only $(calc "(${M[render|g4|$doc]} - ${BASE_RSS[$doc]}) * 1024 / ${PIXELS[$doc]}");${line}"
   done
   echo
-  echo "Long run, G4 with read-ahead: peak $(mb "$RSS_50") MB over 50 pages, $(mb "$RSS_585") MB over 585 pages."
+  echo "Page $SLOW_PAGE of text-geotopo-117p alone (G4; mutool PNG): ${SLOW_LINE}."
+  echo
+  echo "Long run, G4 with read-ahead: peak $(mb "$RSS_50") MB over 50 pages, $(mb "$RSS_580") MB over 580 pages."
   echo
   echo "Page too large for memory (large-hugemono-116in-35000px-ccitt.pdf, 35000 x 35000 px):"
   echo "pdfconv: ${HUGE_PDFCONV}; pdftoppm: ${HUGE_PDFTOPPM}, ${HUGE_SIZE:-no image}."
