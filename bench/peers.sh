@@ -229,8 +229,10 @@ table() {
   for g in "${GROUPS_ORDER[@]}"; do
     ours=$((ours + ${B[pdfconv|png|$g]})); theirs=$((theirs + ${B[pdftoppm|png|$g]}))
   done
+  local why=""
+  [ "$ours" -gt "$theirs" ] && why=", the cost of its faster zlib settings"
   echo "PNG size: pdfconv $(mb_bytes "$ours") MB against pdftoppm's $(mb_bytes "$theirs") MB" \
-       "(+$(calc "100 * $ours / $theirs - 100")%, the cost of its faster zlib settings)."
+       "($(awk "BEGIN { printf \"%+.2f\", 100 * $ours / $theirs - 100 }")%$why)."
   echo "pdftoppm -mono/-gray and gs tiffg4/tiffgray render in a 1-bit or grey mode, which is"
   echo "cheaper on large sparse pages; pdfconv always renders BGR 8-bit. gs's tifflzw device is"
   echo "bilevel, so the grey LZW row uses tiffgray with LZW."
