@@ -7,6 +7,8 @@
 #include "engine/pdf_document.h"
 #include "platform/core/paths.h"
 
+#include "engine/writer_output.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -130,6 +132,38 @@ std::string CConversionSession::MakeOutputPath(int page, const char* name) const
     return Fitting(folder + name);
 }
 
+PageWriteOptions CConversionSession::WriteOptions() const
+{
+    PageWriteOptions o;
+    o.format = m_nFormat;
+    o.bitDepth = m_nBitDepth;
+    o.grey = m_bGrayscale;
+    o.compression = m_nCompression;
+    o.quality = m_nQuality;
+    o.dpiX = m_nDpiX;
+    o.dpiY = m_nDpiY;
+    o.shiftRed = m_nShiftRed;
+    o.shiftGreen = m_nShiftGreen;
+    o.shiftBlue = m_nShiftBlue;
+    o.rotation = m_nRotation;
+    o.outputWidth = m_nOutputWidth;
+    o.outputHeight = m_nOutputHeight;
+    o.separationPlate = m_bSeparationPlate;
+    o.multipage = m_bMultipage;
+    return o;
+}
+
+std::optional<PageFile> CConversionSession::FileAhead(int page) const
+{
+    // The multi-page file takes every page; the external library writes through another program.
+    if (UsesMultipageWriter() || TraitsOf(FormatCodeOrBmp(m_nFormat)).NeedsExternalLibrary())
+        return std::nullopt;
+    std::string path = MakeOutputPath(page, nullptr);
+    if (path.empty())
+        return std::nullopt;
+    return PageFile{std::move(path), WriteOptions()};
+}
+
 int CConversionSession::Convert(int page, const char* name)
 {
     if (page < 1 || page > GetPageCount())
@@ -142,8 +176,22 @@ int CConversionSession::Convert(int page, const char* name)
     if (m_nOutputWidth > 0 && m_nOutputHeight > 0 && !CPageImage::Fits(m_nOutputWidth, m_nOutputHeight))
         return PCERR_BAD_PAGE;
 
-    if (!RenderWithReadAhead(page))
+    // Pages asked by their automatic names may have been written ahead.
+    const std::optional<PageFile> file = m_pReadAhead && !name ? FileAhead(page) : std::nullopt;
+    std::unique_ptr<COutputFile> writtenAhead;
+    if (!RenderWithReadAhead(page, file, writtenAhead))
         return m_pAbort && m_pAbort->load() ? PCERR_ABANDONED : PCERR_BAD_PAGE;
+    if (writtenAhead) {
+        const bool committed = writtenAhead->Commit();
+        writtenAhead.reset();
+        // Otherwise the page is made here, as without read-ahead.
+        if (!committed && !m_pDocument->RenderPage(page, m_pAbort)) {
+            m_pReadAhead->Discard();
+            return m_pAbort && m_pAbort->load() ? PCERR_ABANDONED : PCERR_BAD_PAGE;
+        }
+        if (committed)
+            return CancelQueryAfterPage();
+    }
     CPageImage* image = m_pDocument->PageImage();
     if (!image || image->Size() <= 0)
         return PCERR_BAD_PAGE;
@@ -157,26 +205,11 @@ int CConversionSession::Convert(int page, const char* name)
         pageWriter = std::make_unique<CImageWriter>();
         writer = pageWriter.get();
     }
-    // The writer changes only the resolution fields of the page image's header.
-    writer->Configure(m_pDocument->BitmapWidth(), m_pDocument->BitmapHeight(), m_nBitDepth,
-                      m_bGrayscale, m_nFormat, image->Header(), image->Rows(), image->Size(),
-                      m_bMultipage, m_bSeparationPlate);
-    writer->SetCompression(m_nCompression);
-    writer->SetQuality(m_nQuality);
-    writer->SetDpiX(m_nDpiX);
-    writer->SetDpiY(m_nDpiY);
-    writer->SetColourShift(m_nShiftRed, m_nShiftGreen, m_nShiftBlue);
-    writer->SetRotation(m_nRotation);
-    if (m_nOutputWidth > 0 && m_nOutputHeight > 0)
-        writer->SetOutputSize(m_nOutputWidth, m_nOutputHeight);
-    // The writer's picture takes the page image's rows over, and the page image is freed once
-    // the writer holds the page: the page exists once.
+    // The writer changes only the resolution fields of the page image's header. Its picture
+    // takes the page image's rows over, and the page image is freed once the writer holds the
+    // page: the page exists once.
     CPdfDocument* document = m_pDocument.get();
-    writer->SetPageRelease([document] { document->ReleaseBmpImage(); });
-    writer->SetPageTakeover([document] {
-        CPageImage* page = document->PageImage();
-        return page ? page->TakeRows() : imaging::PixelBuffer();
-    });
+    writer->SetUp(WriteOptions(), *image, [document] { document->ReleaseBmpImage(); });
     const int written = writer->Write(path.c_str());
     writer->SetPageRelease(nullptr);
     writer->SetPageTakeover(nullptr);
@@ -186,7 +219,11 @@ int CConversionSession::Convert(int page, const char* name)
             m_pReadAhead->Discard();
         return PCERR_WRITE_FAILED;
     }
+    return CancelQueryAfterPage();
+}
 
+int CConversionSession::CancelQueryAfterPage()
+{
     if (m_pfnCancelQuery && m_pfnCancelNotify && m_pfnCancelQuery() == 2) {
         if (m_pReadAhead)
             m_pReadAhead->Discard();
@@ -196,7 +233,8 @@ int CConversionSession::Convert(int page, const char* name)
     return PC_OK;
 }
 
-bool CConversionSession::RenderWithReadAhead(int page)
+bool CConversionSession::RenderWithReadAhead(int page, const std::optional<PageFile>& file,
+                                             std::unique_ptr<COutputFile>& written)
 {
     m_pDocument->SetRenderOption(CPdfDocument::kRenderZoom, m_nZoom, 0);
     m_pDocument->SetRenderOption(CPdfDocument::kRenderDpi, m_nDpiX, m_nDpiY);
@@ -205,23 +243,33 @@ bool CConversionSession::RenderWithReadAhead(int page)
         return m_pDocument->RenderPage(page, m_pAbort) != 0;
 
     RenderRequest request{page, m_nZoom, m_nDpiX, m_nDpiY, m_bDrawText};
-    std::unique_ptr<CPageImage> ready = m_pReadAhead->Take(request, m_pAbort);
+    CReadAhead::Taken ready = m_pReadAhead->Take(request, file, m_pAbort);
     if (m_pAbort && m_pAbort->load()) {
         m_pReadAhead->Discard();
         return false;
     }
     m_predictor.Asked(page);
+    // The next pages are written ahead as this one is asked: by their automatic names, into a
+    // folder that is there (else this call makes it, and only the next pages are written ahead).
+    const bool writeAhead = file && EngineFolderExists(m_szOutputFolder);
     std::vector<CReadAhead::Ahead> ahead;
     for (const int next : m_predictor.Next(m_pReadAhead->Workers(), GetPageCount())) {
         int width = 0, height = 0;
         if (!m_pDocument->PageSize(next, width, height))
             continue;
         request.page = next;
-        ahead.push_back({request, CPageImage::RenderingSize(width, height)});
+        ahead.push_back({request, CPageImage::RenderingSize(width, height),
+                         writeAhead ? FileAhead(next) : std::nullopt});
     }
-    if (ready) {
+    if (ready.file || ready.image) {
         m_pReadAhead->Prepare(ahead);
-        m_pDocument->AdoptPageImage(std::move(ready));
+        if (ready.file) {
+            // No page image stays from an earlier page: the page is in the file.
+            m_pDocument->ReleaseBmpImage();
+            written = std::move(ready.file);
+        } else {
+            m_pDocument->AdoptPageImage(std::move(ready.image));
+        }
         return true;
     }
 

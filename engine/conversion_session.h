@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+class COutputFile;
 class CPdfDocument;
 class CImageWriter;
 class CReadAhead;
@@ -96,9 +98,17 @@ public:
 
 private:
     int Convert(int page, const char* name);
-    // The page image for page with the current render options: taken from read-ahead or rendered
-    // here; then asks read-ahead for the pages likely next. false when the page cannot be rendered.
-    bool RenderWithReadAhead(int page);
+    // The page image for page with the current render options, taken from read-ahead or rendered
+    // here, or when a worker wrote exactly file, that file in written, uncommitted; then asks
+    // read-ahead for the pages likely next. false when the page cannot be rendered.
+    bool RenderWithReadAhead(int page, const std::optional<PageFile>& file,
+                             std::unique_ptr<COutputFile>& written);
+    // The cancel query once a page is written: PC_OK or PCERR_CANCELLED.
+    int CancelQueryAfterPage();
+    PageWriteOptions WriteOptions() const;
+    // The file a worker may write page into for ConvertPage with the current options; none when
+    // the page does not go into a file of its own.
+    std::optional<PageFile> FileAhead(int page) const;
     bool UsesMultipageWriter() const;
 
     char m_szBaseName[256] = "";

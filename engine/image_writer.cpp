@@ -2,6 +2,7 @@
 #include "engine/image_writer.h"
 
 #include "engine/format_traits.h"
+#include "engine/pdf/page_image.h"
 #include "engine/writer_output.h"
 
 #include "platform/core/paths.h"
@@ -197,30 +198,57 @@ void CImageWriter::SetOutputSize(int width, int height)
         m_settings.outputHeight = height;
 }
 
+void CImageWriter::SetUp(const PageWriteOptions& o, CPageImage& page, std::function<void()> release)
+{
+    // Configure writes the resolution into the page's header before the setters do; the order
+    // is part of the bytes.
+    Configure(page.Width(), page.Height(), o.bitDepth, o.grey, o.format, page.Header(), page.Rows(),
+              page.Size(), o.multipage, o.separationPlate);
+    SetCompression(o.compression);
+    SetQuality(o.quality);
+    SetDpiX(o.dpiX);
+    SetDpiY(o.dpiY);
+    SetColourShift(o.shiftRed, o.shiftGreen, o.shiftBlue);
+    SetRotation(o.rotation);
+    if (o.outputWidth > 0 && o.outputHeight > 0)
+        SetOutputSize(o.outputWidth, o.outputHeight);
+    // Called only before release: the page is still there.
+    CPageImage* rows = &page;
+    SetPageTakeover([rows] { return rows->TakeRows(); });
+    SetPageRelease(std::move(release));
+}
+
 int CImageWriter::Write(const char* path)
 {
     if (!path || !*path)
         return 0;
-    const WriterSettings& settings = m_settings;
-    const FormatTraits& format = TraitsOf(settings.format);
-    const bool plate = settings.separationPlate;
-    if (format.family == WriterFamily::Tiff && settings.multipage && !plate)
-        return WriteTiff(path, settings) ? 1 : 0;
+    const FormatTraits& format = TraitsOf(m_settings.format);
+    if (format.family == WriterFamily::Tiff && m_settings.multipage && !m_settings.separationPlate)
+        return WriteTiff(path, m_settings) ? 1 : 0;
 
     COutputFile output;
     const bool external = format.family == WriterFamily::External;
     if (!output.Create(path, external ? COutputFile::Kind::Named : COutputFile::Kind::InProcess))
         return 0;
+    return WriteInto(output) && output.Commit() ? 1 : 0;
+}
+
+bool CImageWriter::WriteInto(COutputFile& output)
+{
+    const WriterSettings& settings = m_settings;
+    const FormatTraits& format = TraitsOf(settings.format);
+    const bool plate = settings.separationPlate;
+    if (output.Fd() < 0 || (format.family == WriterFamily::Tiff && settings.multipage && !plate))
+        return false;
     const char* file = output.WritePath().c_str();
-    bool written = false;
     switch (format.family) {
-    case WriterFamily::Kit: written = WriteThroughKit(file, settings, format); break;
-    case WriterFamily::Tiff: written = plate ? WriteTiffPlate(file, settings) : WriteTiff(file, settings); break;
-    case WriterFamily::Emf: written = WriteEmf(file, settings); break;
-    case WriterFamily::Wmf: written = WriteWmf(file, settings); break;
-    case WriterFamily::External: written = WriteViaExternalEngine(file, settings); break;
+    case WriterFamily::Kit: return WriteThroughKit(file, settings, format);
+    case WriterFamily::Tiff: return plate ? WriteTiffPlate(file, settings) : WriteTiff(file, settings);
+    case WriterFamily::Emf: return WriteEmf(file, settings);
+    case WriterFamily::Wmf: return WriteWmf(file, settings);
+    case WriterFamily::External: return WriteViaExternalEngine(file, settings);
     }
-    return written && output.Commit() ? 1 : 0;
+    return false;
 }
 
 void CImageWriter::Cleanup()

@@ -15,6 +15,7 @@
 #include <memory>
 
 class COutputFile;
+class CPageImage;
 class CxImage;
 class CxImageTIF;
 struct FormatTraits;
@@ -41,6 +42,26 @@ struct WriterSettings {
     bool Resamples() const { return outputWidth > 0 && outputHeight > 0; }
 };
 
+// The options a session hands the writer of a page, as the session holds them.
+struct PageWriteOptions {
+    int format = PCFMT_TIF;
+    int bitDepth = 24;
+    int grey = 0;
+    int compression = PCCOMP_AUTO;
+    int quality = 75;
+    int dpiX = 120;
+    int dpiY = 120;
+    int shiftRed = 0;
+    int shiftGreen = 0;
+    int shiftBlue = 0;
+    int rotation = 0;
+    int outputWidth = 0;  // applied only when both sides are set
+    int outputHeight = 0;
+    int separationPlate = 0;
+    int multipage = 0;
+    bool operator==(const PageWriteOptions&) const = default;
+};
+
 class CImageWriter {
 public:
     CImageWriter();
@@ -64,11 +85,18 @@ public:
     void SetColourShift(int red, int green, int blue);
     void SetRotation(int degrees);
     void SetOutputSize(int width, int height);
+    // Configure and the setters from a session's options, for a rendered page: the picture takes
+    // the page's rows over, and release (which must free the page) runs once the writer holds
+    // the page. The page must outlive the writing.
+    void SetUp(const PageWriteOptions& options, CPageImage& page, std::function<void()> release);
     // Dispatches by format. 1 when the page was written, 0 when it could not
     // be. A page goes into a file apart that takes the path's name only once
     // it is complete; a failed page leaves nothing (an earlier file of that
     // name stays as it was).
     int Write(const char* path);
+    // The writing part of Write for every page but those of a multi-page file: writes the page
+    // into output, made for the page's final name, and leaves it uncommitted. True when written.
+    bool WriteInto(COutputFile& output);
     // Ends the multi-page file and puts it under its name, when it holds a
     // page. False when a file that holds pages could not be completed; it
     // is removed then. The destructor finishes a file that is still open.

@@ -187,14 +187,25 @@ void CReadAhead::Work()
             }
         }
 
-        if (image && job->abort.load())
-            image.reset();  // thrown away while it was rendered
+        std::unique_ptr<COutputFile> written;
+        if (image && job->file && !job->abort.load())
+            written = WritePage(*job->file, image);
+
+        if (job->abort.load()) {
+            // Thrown away while it was made: nothing of it is left in the folder.
+            image.reset();
+            written.reset();
+        }
         lock.lock();
         if (!job->abort.load()) {
             job->image = std::move(image);
-        } else if (image) {
+            job->written = std::move(written);
+            if (!job->image)
+                job->bytes = 0;  // a file, or nothing: no memory held
+        } else if (image || written) {
             lock.unlock();
             image.reset();
+            written.reset();
             lock.lock();
         }
         // Done only once a page thrown away is freed: Clear counts on its memory.
@@ -204,17 +215,43 @@ void CReadAhead::Work()
     }
 }
 
-std::unique_ptr<CPageImage> CReadAhead::Take(const RenderRequest& request, const std::atomic<bool>* abort)
+std::unique_ptr<COutputFile> CReadAhead::WritePage(const PageFile& file, std::unique_ptr<CPageImage>& image)
+{
+    if (image->Size() <= 0)
+        return nullptr;  // the caller's answer for an empty page does not come from a writer
+    auto output = std::make_unique<COutputFile>();
+    // A file with a name would be left behind by a process killed before the page is asked.
+    if (!output->Create(file.path) || !output->Nameless())
+        return nullptr;
+    bool ok = false;
+    try {
+        CImageWriter writer;
+        writer.SetUp(file.options, *image, [&image] { image.reset(); });
+        ok = writer.WriteInto(*output);
+    } catch (...) {
+        ok = false;
+    }
+    image.reset();
+    return ok ? std::move(output) : nullptr;
+}
+
+CReadAhead::Taken CReadAhead::Take(const RenderRequest& request, const std::optional<PageFile>& file,
+                                   const std::atomic<bool>* abort)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     auto found = std::find_if(m_jobs.begin(), m_jobs.end(),
                               [&](const auto& j) { return j->request == request; });
     if (found == m_jobs.end())
-        return nullptr;
+        return {};
     std::shared_ptr<Job> job = *found;
     m_jobs.erase(found);
     if (job->state == State::Queued)
-        return nullptr;  // not started: the caller is as quick
+        return {};  // not started: the caller is as quick
+    if (job->file && job->file != file) {
+        // Written, or to be written, for another file: of no use, and not waited for.
+        job->abort.store(true);
+        return {};
+    }
     // A stop passes to the worker, which then ends the page early and throws it away.
     while (!m_done.wait_for(lock, std::chrono::milliseconds(20), [&] { return job->state == State::Done; })) {
         if (abort && abort->load())
@@ -223,10 +260,15 @@ std::unique_ptr<CPageImage> CReadAhead::Take(const RenderRequest& request, const
     if (abort && abort->load())
         job->abort.store(true);
     if (job->abort.load())
-        return nullptr;
-    if (job->image)
+        return {};
+    Taken taken;
+    taken.image = std::move(job->image);
+    taken.file = std::move(job->written);
+    if (taken.image || taken.file)
         ++m_taken;
-    return std::move(job->image);
+    if (taken.file)
+        ++m_written;
+    return taken;
 }
 
 int64_t CReadAhead::PreparedBytesLocked() const
@@ -242,6 +284,7 @@ void CReadAhead::DropLocked(JobList::iterator job, std::vector<std::unique_ptr<C
     (*job)->abort.store(true);
     if ((*job)->image)
         freed.push_back(std::move((*job)->image));
+    (*job)->written.reset();  // a file without a name: closing it is all
     m_jobs.erase(job);
 }
 
@@ -254,8 +297,9 @@ void CReadAhead::Prepare(const std::vector<Ahead>& pages)
         const std::lock_guard<std::mutex> lock(m_mutex);
         for (auto j = m_jobs.begin(); j != m_jobs.end();) {
             const auto next = std::next(j);
-            const bool wanted = std::any_of(pages.begin(), pages.end(),
-                                            [&](const Ahead& a) { return a.request == (*j)->request; });
+            const bool wanted = std::any_of(pages.begin(), pages.end(), [&](const Ahead& a) {
+                return a.request == (*j)->request && a.file == (*j)->file;
+            });
             if (!wanted)
                 DropLocked(j, freed);
             j = next;
@@ -271,15 +315,20 @@ void CReadAhead::Prepare(const std::vector<Ahead>& pages)
                 continue;
             if (a.bytes <= 0 || a.bytes > kLargestPreparedBytes)
                 continue;
+            // A page being written is held twice at most: the writer's picture takes the rows
+            // over, and its reduced copy or its encoder's coefficients come beside them. Written,
+            // it holds nothing.
+            const int64_t cost = a.file ? 2 * a.bytes : a.bytes;
             if (budget < 0)
                 budget = PreparedBudget();
-            if (held + a.bytes > budget)
+            if (held + cost > budget)
                 break;
             auto job = std::make_shared<Job>();
             job->request = a.request;
-            job->bytes = a.bytes;
+            job->file = a.file;
+            job->bytes = cost;
             m_jobs.push_back(std::move(job));
-            held += a.bytes;
+            held += cost;
             queued = true;
         }
         if (queued) {

@@ -1,9 +1,13 @@
 // Read-ahead of a conversion session: while the calling thread writes one page, worker threads,
 // each with a document of its own on the same file, render the pages the session will most
-// likely ask for next. A page call takes its page over when page and render options match; all
-// else is thrown away, so results never depend on it. Whole pages only: pixels stay exactly
-// those of a render on the calling thread.
+// likely ask for next, and where the session writes one file per page also write them, into
+// files without a name. A page call takes its page (or its file, which it then names) over when
+// everything the result depends on matches; all else is thrown away, so results never depend on
+// it. Whole pages only: pixels stay exactly those of a render on the calling thread.
 #pragma once
+
+#include "engine/image_writer.h"
+#include "engine/writer_output.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -26,6 +30,13 @@ struct RenderRequest {
     int dpiY = 72;
     int drawText = 1;
     bool operator==(const RenderRequest&) const = default;
+};
+
+// Everything the file of a rendered page depends on: where it goes and the writer's options.
+struct PageFile {
+    std::string path;
+    PageWriteOptions options;
+    bool operator==(const PageFile&) const = default;
 };
 
 // The pages a caller will most likely ask next: on from the last page by the step between the
@@ -62,14 +73,21 @@ public:
 
     int Workers() const { return m_workerCount; }
 
-    // The page image of request when a worker prepared it, waiting for one under way; null when
-    // it was not asked ahead or could not be rendered ahead: the caller renders it itself. While
-    // abort is set a render under way is ended and nothing is returned.
-    std::unique_ptr<CPageImage> Take(const RenderRequest& request, const std::atomic<bool>* abort = nullptr);
+    struct Taken {
+        std::unique_ptr<CPageImage> image;
+        std::unique_ptr<COutputFile> file;  // written, not committed
+    };
+    // What a worker prepared for request, waiting for one under way: the file written for
+    // exactly file, or else the page image; nothing when the page was not asked ahead, could not
+    // be rendered or written ahead, or was written for another file: the caller does it itself.
+    // While abort is set a render under way is ended and nothing is returned.
+    Taken Take(const RenderRequest& request, const std::optional<PageFile>& file = std::nullopt,
+               const std::atomic<bool>* abort = nullptr);
 
     struct Ahead {
         RenderRequest request;
         int64_t bytes = 0;  // rendering cost: rows and alpha plane
+        std::optional<PageFile> file = std::nullopt;  // also written, into this file; none: rendered only
     };
     // Asks for these pages, most likely first, within the memory budget; pages prepared or under
     // way that are not among them are thrown away.
@@ -81,22 +99,28 @@ public:
     // Prepare starts them again.
     void Discard();
 
-    // Pages taken over from a worker since construction.
+    // Pages taken over from a worker since construction, and those of them taken as files.
     int TakenCount() const { return m_taken; }
+    int WrittenCount() const { return m_written; }
 
 private:
     enum class State { Queued, Rendering, Done };
     struct Job {
         RenderRequest request;
-        int64_t bytes = 0;
+        std::optional<PageFile> file;
+        int64_t bytes = 0;  // what the job counts against the budget
         State state = State::Queued;
         std::atomic<bool> abort{false};
         std::unique_ptr<CPageImage> image;
+        std::unique_ptr<COutputFile> written;
     };
     using JobList = std::list<std::shared_ptr<Job>>;
 
     void StartWorkers();
     void Work();
+    // Writes image into a file without a name for file. Null when not written; the page is then
+    // gone too, unless no such file could be made (or the page is empty) and it was left alone.
+    static std::unique_ptr<COutputFile> WritePage(const PageFile& file, std::unique_ptr<CPageImage>& image);
     // Under m_mutex: removes a job; one under way is told to stop and leaves when done.
     void DropLocked(JobList::iterator job, std::vector<std::unique_ptr<CPageImage>>& freed);
     int64_t PreparedBytesLocked() const;
@@ -122,4 +146,5 @@ private:
     bool m_stop = false;
     int m_busy = 0;  // jobs being rendered, those thrown away included
     int m_taken = 0;
+    int m_written = 0;
 };

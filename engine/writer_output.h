@@ -31,6 +31,8 @@ public:
     const std::string& WritePath() const { return m_writePath; }
     // The open descriptor of the file (read and write); -1 before Create.
     int Fd() const { return m_fd; }
+    // Whether the file has no name yet: until Commit nothing of it is in the folder.
+    bool Nameless() const { return m_fd >= 0 && m_tempPath.empty(); }
     // Puts the file under its final name, replacing what was there. False
     // when that fails; the file is removed then.
     bool Commit();

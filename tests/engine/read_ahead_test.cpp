@@ -46,30 +46,37 @@ private:
     std::string m_old;
 };
 
-// One step of a conversion: an option to set before the page, then the page.
+// One step of a conversion: options to set before the page, then the page; by its automatic
+// name unless a name is given; a folder, when given, is the output folder's new subfolder.
 struct Step {
     int page;
     std::vector<std::pair<int, int>> options;
+    const char* name = nullptr;
+    const char* folder = nullptr;
 };
 
 struct Outcome {
     std::vector<int> results;                  // open, then one per step
     std::map<std::string, std::string> files;  // name -> bytes
     int takenAhead = 0;
+    int writtenAhead = 0;
 };
 
 int g_cancelAfter = -1;  // pages still to pass before the cancel query says stop
 int CancelQuery() { return g_cancelAfter >= 0 && g_cancelAfter-- == 0 ? 2 : 0; }
 void CancelNotify(int) {}
 
+// Every entry under folder, hidden ones too, by its path inside folder; folders hold "".
 std::map<std::string, std::string> FilesIn(const std::string& folder)
 {
     std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(e.path(), std::ios::binary);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
         std::ostringstream bytes;
-        bytes << in.rdbuf();
-        files[e.path().filename().string()] = bytes.str();
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            bytes << in.rdbuf();
+        }
+        files[std::filesystem::relative(e.path(), folder).string()] = bytes.str();
     }
     return files;
 }
@@ -94,12 +101,17 @@ Outcome Convert(int threads, const std::string& pdf, const char* password,
         PdfConv_SetOption(handle, PCOPT_CANCEL_NOTIFY, nullptr, reinterpret_cast<intptr_t>(&CancelNotify), nullptr);
     }
     for (const Step& step : steps) {
+        if (step.folder)
+            PdfConv_SetOption(handle, PCOPT_OUTPUT_FOLDER, out.Path(step.folder).c_str(), 0, nullptr);
         for (const auto& [option, value] : step.options)
             PdfConv_SetOption(handle, option, nullptr, value, nullptr);
-        o.results.push_back(PdfConv_ConvertPage(handle, step.page));
+        o.results.push_back(step.name ? PdfConv_ConvertPageTo(handle, step.page, step.name)
+                                      : PdfConv_ConvertPage(handle, step.page));
     }
-    if (CConversionSession* s = FindSession(handle); s && s->ReadAhead())
+    if (CConversionSession* s = FindSession(handle); s && s->ReadAhead()) {
         o.takenAhead = s->ReadAhead()->TakenCount();
+        o.writtenAhead = s->ReadAhead()->WrittenCount();
+    }
     PdfConv_Close(handle);
     g_cancelAfter = -1;
     o.files = FilesIn(out.Path());
@@ -129,7 +141,9 @@ void ExpectSameAtEveryThreadCount(const std::string& pdf, const char* password,
     for (const int threads : {2, 4}) {
         const Outcome ahead = Convert(threads, pdf, password, options, steps, cancelAfter);
         EXPECT_EQ(ahead.results, alone.results) << label << " at " << threads << " threads";
-        ASSERT_EQ(ahead.files.size(), alone.files.size()) << label << " at " << threads << " threads";
+        // No file more, hidden or not, and none less.
+        for (const auto& [name, bytes] : ahead.files)
+            EXPECT_TRUE(alone.files.count(name)) << label << ": " << name << " extra at " << threads;
         for (const auto& [name, bytes] : alone.files) {
             const auto found = ahead.files.find(name);
             ASSERT_NE(found, ahead.files.end()) << label << ": " << name << " missing at " << threads;
@@ -138,9 +152,23 @@ void ExpectSameAtEveryThreadCount(const std::string& pdf, const char* password,
     }
 }
 
-const std::vector<std::pair<int, int>> kG4 = {{PCOPT_FORMAT, PCFMT_TIF}, {PCOPT_BIT_DEPTH, 1}, {PCOPT_COMPRESSION, 4}};
-const std::vector<std::pair<int, int>> kAutoTiffMultipage = {{PCOPT_FORMAT, PCFMT_TIF}, {PCOPT_MULTIPAGE, 1}};
-const std::vector<std::pair<int, int>> kPng = {{PCOPT_FORMAT, PCFMT_PNG}};
+using Options = std::vector<std::pair<int, int>>;
+
+const Options kG4 = {{PCOPT_FORMAT, PCFMT_TIF}, {PCOPT_BIT_DEPTH, 1}, {PCOPT_COMPRESSION, 4}};
+const Options kGreyLzw = {{PCOPT_FORMAT, PCFMT_TIF}, {PCOPT_BIT_DEPTH, 8}, {PCOPT_GRAYSCALE, 1}, {PCOPT_COMPRESSION, 1}};
+const Options kAutoTiff = {{PCOPT_FORMAT, PCFMT_TIF}};
+const Options kAutoTiffMultipage = {{PCOPT_FORMAT, PCFMT_TIF}, {PCOPT_MULTIPAGE, 1}};
+const Options kJpeg = {{PCOPT_FORMAT, PCFMT_JPG}};
+const Options kPng = {{PCOPT_FORMAT, PCFMT_PNG}};
+const Options kBmp = {{PCOPT_FORMAT, PCFMT_BMP}};
+const Options kGif = {{PCOPT_FORMAT, PCFMT_GIF}};
+const Options kEmf = {{PCOPT_FORMAT, PCFMT_EMF}};
+// A separation plate goes into one file per page; turned, at a size of its own.
+const Options kPlate = {{PCOPT_FORMAT, PCFMT_TIF}, {PCOPT_SEPARATION_PLATE, 1}, {PCOPT_ROTATION, 90},
+                        {PCOPT_WIDTH, 300}, {PCOPT_HEIGHT, 200}};
+// Every kind of file read-ahead writes, and the multi-page file it only renders for.
+const Options* const kOutputs[] = {&kG4, &kGreyLzw, &kAutoTiff, &kJpeg, &kPng, &kBmp, &kGif, &kEmf,
+                                   &kPlate, &kAutoTiffMultipage};
 
 TEST(ReadAhead, FixturesComeOutTheSameAtOneTwoAndFourThreads)
 {
@@ -155,12 +183,20 @@ TEST(ReadAhead, FixturesComeOutTheSameAtOneTwoAndFourThreads)
     for (const Doc& d : docs) {
         const std::string pdf = Fixture(d.name);
         const auto steps = AllPages(pdf, d.password);
-        for (const auto* options : {&kG4, &kAutoTiffMultipage, &kPng})
+        for (const Options* options : kOutputs)
             ExpectSameAtEveryThreadCount(pdf, d.password, *options, steps, d.name);
     }
 }
 
-TEST(ReadAhead, CorpusComesOutTheSameAtOneTwoAndFourThreads)
+// The corpus once per output type, so that the types run side by side.
+struct CorpusOutput {
+    const char* label;
+    const Options* options;
+};
+
+class ReadAheadCorpus : public testing::TestWithParam<CorpusOutput> {};
+
+TEST_P(ReadAheadCorpus, ComesOutTheSameAtOneTwoAndFourThreads)
 {
     if (!CorpusPresent())
         GTEST_SKIP() << "corpus not present: " << TESS_CORPUS_DIR;
@@ -175,17 +211,21 @@ TEST(ReadAhead, CorpusComesOutTheSameAtOneTwoAndFourThreads)
                 {"large-enormous-30in-9000px.pdf", nullptr},
                 {"enc-rc4-128-user-openpassword-owner-permissionpassword.pdf", "openpassword"},
                 {"broken-invalid.pdf", nullptr}};
-    const std::vector<std::pair<int, int>> lowResolution = {{PCOPT_DPI_X, 72}, {PCOPT_DPI_Y, 72}};
+    const Options lowResolution = {{PCOPT_DPI_X, 72}, {PCOPT_DPI_Y, 72}};
     for (const Doc& d : docs) {
         const std::string pdf = Corpus(d.name);
         const auto steps = AllPages(pdf, d.password);
-        for (const auto* format : {&kG4, &kAutoTiffMultipage}) {
-            auto options = lowResolution;
-            options.insert(options.end(), format->begin(), format->end());
-            ExpectSameAtEveryThreadCount(pdf, d.password, options, steps, d.name);
-        }
+        auto options = lowResolution;
+        options.insert(options.end(), GetParam().options->begin(), GetParam().options->end());
+        ExpectSameAtEveryThreadCount(pdf, d.password, options, steps, d.name);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ReadAheadCorpus,
+                         testing::Values(CorpusOutput{"G4", &kG4}, CorpusOutput{"GreyLzw", &kGreyLzw},
+                                         CorpusOutput{"Jpeg", &kJpeg},
+                                         CorpusOutput{"MultipageTiff", &kAutoTiffMultipage}),
+                         [](const testing::TestParamInfo<CorpusOutput>& info) { return info.param.label; });
 
 TEST(ReadAhead, PagesAskedOutOfOrderWithChangesMidwayAndACancel)
 {
@@ -201,19 +241,86 @@ TEST(ReadAhead, PagesAskedOutOfOrderWithChangesMidwayAndACancel)
     ExpectSameAtEveryThreadCount(pdf, nullptr, kAutoTiffMultipage, steps, "out of order, multi-page");
 
     // A cancel after the fourth page: that page is written, the call says cancelled, and the
-    // session goes on with the pages asked afterwards as it would without read-ahead.
-    ExpectSameAtEveryThreadCount(pdf, nullptr, kG4, AllPages(pdf, nullptr), "cancel", 3);
+    // session goes on with the pages asked afterwards as it would without read-ahead. Pages
+    // written ahead and thrown away leave nothing in the folder.
+    for (const Options* options : {&kG4, &kJpeg})
+        ExpectSameAtEveryThreadCount(pdf, nullptr, *options, AllPages(pdf, nullptr), "cancel", 3);
     const Outcome cancelled = Convert(4, pdf, nullptr, kG4, AllPages(pdf, nullptr), 3);
     EXPECT_EQ(cancelled.results, (std::vector<int>{1, PC_OK, PC_OK, PC_OK, PCERR_CANCELLED, PC_OK, PC_OK}));
 }
 
+TEST(ReadAhead, PagesWrittenAheadFollowEveryChangeOfTheirFiles)
+{
+    const std::string pdf = Fixture("six.pdf");
+    // Pages written ahead for the options before a change, for another folder, or for the
+    // automatic name of a page then asked by a name of its own must not be used.
+    const std::vector<Step> steps = {
+        {1, {}}, {2, {}}, {3, {{PCOPT_QUALITY, 40}}}, {4, {}}, {5, {}, nullptr, "other"},
+        {6, {}, "named"}, {1, {}}, {2, {}}, {3, {}, "six00004"}, {4, {{PCOPT_ROTATION, 90}}},
+        {5, {}}, {6, {{PCOPT_GRAYSCALE, 1}}}};
+    for (const Options* options : {&kJpeg, &kG4})
+        ExpectSameAtEveryThreadCount(pdf, nullptr, *options, steps, "changes");
+    // Closed with pages written ahead and not asked: they leave nothing behind.
+    ExpectSameAtEveryThreadCount(pdf, nullptr, kJpeg, {{1, {}}, {2, {}}}, "closed midway");
+}
+
 TEST(ReadAhead, PagesInOrderAreTakenFromTheWorkers)
 {
-    // The same bytes are no proof on their own: read-ahead must really have rendered pages.
+    // The same bytes are no proof on their own: read-ahead must really have made pages, and
+    // written them where the session writes one file per page.
     const std::string pdf = Fixture("six.pdf");
-    const Outcome o = Convert(4, pdf, nullptr, kG4, AllPages(pdf, nullptr));
-    EXPECT_GE(o.takenAhead, 3);
-    EXPECT_EQ(o.files.size(), 6u);
+    for (const Options* options : {&kG4, &kJpeg, &kAutoTiffMultipage}) {
+        const Outcome o = Convert(4, pdf, nullptr, *options, AllPages(pdf, nullptr));
+        EXPECT_GE(o.takenAhead, 3);
+        EXPECT_EQ(o.files.size(), options == &kAutoTiffMultipage ? 1u : 6u);
+        if (options == &kAutoTiffMultipage)
+            EXPECT_EQ(o.writtenAhead, 0);
+        else
+            EXPECT_GE(o.writtenAhead, 3);
+    }
+}
+
+// Files this process holds open in folder that have no name there: pages written ahead.
+int NamelessFilesIn(const std::string& folder)
+{
+    int count = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+        if (!ec && target.rfind(folder + "/", 0) == 0 && target.find(" (deleted)") != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+TEST(ReadAhead, AFileWrittenAheadTakesItsNameOnlyWhenItsPageIsAsked)
+{
+    const ScopedThreads scoped(4);
+    TempFolder out;
+    for (const char* name : {"six00003.png", "six00004.png"})
+        std::ofstream(out.Path(name), std::ios::binary) << "old";
+    const int handle = PdfConv_Open(Fixture("six.pdf").c_str(), nullptr, nullptr);
+    ASSERT_GT(handle, 0);
+    PdfConv_SetOption(handle, PCOPT_OUTPUT_FOLDER, out.Path().c_str(), 0, nullptr);
+    PdfConv_SetOption(handle, PCOPT_FORMAT, nullptr, PCFMT_PNG, nullptr);
+    EXPECT_EQ(PdfConv_ConvertPage(handle, 1), PC_OK);
+    EXPECT_EQ(PdfConv_ConvertPage(handle, 2), PC_OK);
+    // Until the workers are writing the next pages.
+    for (int tries = 0; tries < 1000 && NamelessFilesIn(out.Path()) == 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(NamelessFilesIn(out.Path()), 0);
+    const auto before = FilesIn(out.Path());
+    EXPECT_EQ(before.size(), 4u);
+    EXPECT_EQ(before.at("six00003.png"), "old");
+
+    EXPECT_EQ(PdfConv_ConvertPage(handle, 3), PC_OK);
+    EXPECT_GE(FindSession(handle)->ReadAhead()->WrittenCount(), 1);
+    EXPECT_EQ(PdfConv_Close(handle), PC_OK);
+    EXPECT_EQ(NamelessFilesIn(out.Path()), 0);
+    const auto after = FilesIn(out.Path());
+    EXPECT_EQ(after.size(), 4u);
+    EXPECT_EQ(after.at("six00003.png").rfind("\x89PNG", 0), 0u);
+    EXPECT_EQ(after.at("six00004.png"), "old");
 }
 
 TEST(ReadAhead, ClosingWithPagesUnderWayAndDroppingPreparedPages)
@@ -231,14 +338,14 @@ TEST(ReadAhead, ClosingWithPagesUnderWayAndDroppingPreparedPages)
     ahead.Prepare(pages);
     ahead.Prepare({});  // all thrown away, those under way too
     for (const auto& a : pages)
-        EXPECT_EQ(ahead.Take(a.request), nullptr) << a.request.page;
+        EXPECT_EQ(ahead.Take(a.request).image, nullptr) << a.request.page;
     ahead.Prepare(pages);
     ahead.Discard();
     for (const auto& a : pages)
-        EXPECT_EQ(ahead.Take(a.request), nullptr) << a.request.page;
+        EXPECT_EQ(ahead.Take(a.request).image, nullptr) << a.request.page;
     // A page too large to prepare is left to the caller.
     ahead.Prepare({{RenderRequest{3, 100, 72, 72, 1}, CReadAhead::kLargestPreparedBytes + 1}});
-    EXPECT_EQ(ahead.Take(RenderRequest{3, 100, 72, 72, 1}), nullptr);
+    EXPECT_EQ(ahead.Take(RenderRequest{3, 100, 72, 72, 1}).image, nullptr);
     EXPECT_EQ(ahead.TakenCount(), 0);
 }
 
@@ -249,14 +356,14 @@ TEST(ReadAhead, ClearKeepsTheWorkersForTheNextPages)
     const RenderRequest first{1, 100, 72, 72, 1}, second{2, 100, 72, 72, 1};
     ahead.Prepare({{first, 1 << 20}, {second, 1 << 20}});
     ahead.Clear();
-    EXPECT_EQ(ahead.Take(first), nullptr);
-    EXPECT_EQ(ahead.Take(second), nullptr);
+    EXPECT_EQ(ahead.Take(first).image, nullptr);
+    EXPECT_EQ(ahead.Take(second).image, nullptr);
     // Asked again after the clear, the pages come from the workers; a page still queued when
     // asked is left to the caller, so wait until both have been started.
     ahead.Prepare({{first, 1 << 20}, {second, 1 << 20}});
     std::unique_ptr<CPageImage> a, b;
     for (int tries = 0; tries < 200 && !a; ++tries) {
-        a = ahead.Take(first);
+        a = ahead.Take(first).image;
         if (!a) {
             ahead.Prepare({{first, 1 << 20}, {second, 1 << 20}});
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -306,7 +413,7 @@ TEST(ReadAhead, ADifferentFileUnderTheSameNameIsNotRenderedAhead)
     std::filesystem::remove(path);
     std::filesystem::copy_file(Fixture("five.pdf"), path);
     ahead.Prepare({{RenderRequest{1, 100, 72, 72, 1}, 1 << 20}});
-    EXPECT_EQ(ahead.Take(RenderRequest{1, 100, 72, 72, 1}), nullptr);
+    EXPECT_EQ(ahead.Take(RenderRequest{1, 100, 72, 72, 1}).image, nullptr);
 }
 
 TEST(PagePredictor, FollowsTheStepOfTheLastTwoCalls)
