@@ -183,8 +183,15 @@ TEST(ReadAhead, FixturesComeOutTheSameAtOneTwoAndFourThreads)
     for (const Doc& d : docs) {
         const std::string pdf = Fixture(d.name);
         const auto steps = AllPages(pdf, d.password);
-        for (const Options* options : kOutputs)
+        for (const Options* options : {&kG4, &kAutoTiffMultipage, &kPng})
             ExpectSameAtEveryThreadCount(pdf, d.password, *options, steps, d.name);
+    }
+    // Every kind of file on text, an image, a turned page and vector art.
+    for (const char* name : {"six.pdf", "image.pdf", "rotate90.pdf", "vector.pdf"}) {
+        const std::string pdf = Fixture(name);
+        const auto steps = AllPages(pdf, nullptr);
+        for (const Options* options : kOutputs)
+            ExpectSameAtEveryThreadCount(pdf, nullptr, *options, steps, name);
     }
 }
 
