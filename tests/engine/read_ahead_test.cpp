@@ -201,6 +201,8 @@ struct CorpusOutput {
     const Options* options;
 };
 
+void PrintTo(const CorpusOutput& output, std::ostream* out) { *out << output.label; }
+
 class ReadAheadCorpus : public testing::TestWithParam<CorpusOutput> {};
 
 TEST_P(ReadAheadCorpus, ComesOutTheSameAtOneTwoAndFourThreads)
