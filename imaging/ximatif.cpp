@@ -7,6 +7,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// A second build of the YCbCr row for AVX2, picked at run time by a pointer rather than an
+// ifunc, whose resolver runs before the sanitizers' run-time is ready.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESS_YCBCR_AVX2 1
+#include <immintrin.h>
+#endif
 
 #include <sys/types.h>
 
@@ -65,6 +71,195 @@ inline void QuantizeLanes(__m128 value, float referenceBlack, float referenceWhi
                      _mm_or_si128(_mm_andnot_si128(over, all), _mm_and_si128(over, limit)));
 }
 #endif
+
+// The formula's constants for one strip, taken out of the encoder's members.
+struct YCbCrFormula {
+    const float* lumaRed;
+    const float* lumaGreen;
+    const float* lumaBlue;
+    float coefficients[3];
+    float cbFactor;
+    float crFactor;
+    float reference[6];
+};
+
+// Codes of one-pixel clumps for a row of blue-green-red pixels, pixel by pixel: ConvertClump's
+// sums of one pixel.
+void ConvertRowPlain(uint8_t* out, const uint8_t* p, uint32_t pixels, const YCbCrFormula& f)
+{
+    // Locals throughout: byte stores may alias the formula, which would reload it per pixel.
+    const float* lumaRed = f.lumaRed;
+    const float* lumaGreen = f.lumaGreen;
+    const float* lumaBlue = f.lumaBlue;
+    const float cbFactor = f.cbFactor, crFactor = f.crFactor;
+    float reference[6];
+    std::copy(f.reference, f.reference + 6, reference);
+    for (; pixels > 0; --pixels, p += 3, out += 3) {
+        const int blue = p[0], green = p[1], red = p[2];
+        const float luma = lumaGreen[green] + lumaBlue[blue] + lumaRed[red];
+        const float cb = (static_cast<float>(blue) - luma) * cbFactor;
+        const float cr = (static_cast<float>(red) - luma) * crFactor;
+        out[0] = static_cast<uint8_t>(CxImageTIF::QuantizeCode(luma, reference[0], reference[1], 255));
+        out[1] = static_cast<uint8_t>(CxImageTIF::QuantizeCode(cb, reference[2], reference[3], 127));
+        out[2] = static_cast<uint8_t>(CxImageTIF::QuantizeCode(cr, reference[4], reference[5], 127));
+    }
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time, so that the code formula's division runs on four lanes at once in the
+// same float order.
+void ConvertRowSse2(uint8_t* out, const uint8_t* p, uint32_t pixels, const YCbCrFormula& f)
+{
+    const float* lumaRed = f.lumaRed;
+    const float* lumaGreen = f.lumaGreen;
+    const float* lumaBlue = f.lumaBlue;
+    float reference[6];
+    std::copy(f.reference, f.reference + 6, reference);
+    const __m128 cbFactors = _mm_set1_ps(f.cbFactor), crFactors = _mm_set1_ps(f.crFactor);
+    // Pages are mostly runs of one colour: four pixels just like the four before take the
+    // codes found for those.
+    uint8_t lastPixels[12], lastCodes[12];
+    bool haveLast = false;
+    const uint32_t tail = pixels % 4;
+    for (; pixels >= 4; pixels -= 4, p += 12, out += 12) {
+        if (haveLast && memcmp(p, lastPixels, 12) == 0) {
+            memcpy(out, lastCodes, 12);
+            continue;
+        }
+        // Built from registers: four float stores read back as one vector would stall.
+        const __m128 lumas = _mm_setr_ps(lumaGreen[p[1]] + lumaBlue[p[0]] + lumaRed[p[2]],
+                                         lumaGreen[p[4]] + lumaBlue[p[3]] + lumaRed[p[5]],
+                                         lumaGreen[p[7]] + lumaBlue[p[6]] + lumaRed[p[8]],
+                                         lumaGreen[p[10]] + lumaBlue[p[9]] + lumaRed[p[11]]);
+        const __m128 blues = _mm_cvtepi32_ps(_mm_setr_epi32(p[0], p[3], p[6], p[9]));
+        const __m128 reds = _mm_cvtepi32_ps(_mm_setr_epi32(p[2], p[5], p[8], p[11]));
+        const __m128 cbs = _mm_mul_ps(_mm_sub_ps(blues, lumas), cbFactors);
+        const __m128 crs = _mm_mul_ps(_mm_sub_ps(reds, lumas), crFactors);
+        int32_t y[4], b[4], r[4];
+        QuantizeLanes(lumas, reference[0], reference[1], 255, y);
+        QuantizeLanes(cbs, reference[2], reference[3], 127, b);
+        QuantizeLanes(crs, reference[4], reference[5], 127, r);
+        for (int i = 0; i < 4; ++i) {
+            lastCodes[3 * i] = static_cast<uint8_t>(y[i]);
+            lastCodes[3 * i + 1] = static_cast<uint8_t>(b[i]);
+            lastCodes[3 * i + 2] = static_cast<uint8_t>(r[i]);
+        }
+        memcpy(lastPixels, p, 12);
+        memcpy(out, lastCodes, 12);
+        haveLast = true;
+    }
+    ConvertRowPlain(out, p, tail, f);
+}
+#endif
+
+#ifdef TESS_YCBCR_AVX2
+// QuantizeLanes on eight values, as eight 16-bit codes (the formula keeps them in 0..256).
+__attribute__((target("avx2"), always_inline)) inline __m128i QuantizeEight(__m256 value, float referenceBlack,
+                                                                         float referenceWhite, int range)
+{
+    const __m256 scaled = _mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(referenceWhite - referenceBlack), value),
+                                                      _mm256_set1_ps(static_cast<float>(range))),
+                                        _mm256_set1_ps(referenceBlack));
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m128i low = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(scaled)), half));
+    const __m128i high = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(scaled, 1)), half));
+    return _mm_packs_epi32(low, high);
+}
+
+// One channel of eight pixels out of their 24 bytes, loaded as a 16-byte and an 8-byte part.
+__attribute__((target("avx2"), always_inline)) inline __m256 Channel(__m128i low, __m128i high, __m128i lowMask,
+                                                                  __m128i highMask)
+{
+    const __m128i bytes = _mm_or_si128(_mm_shuffle_epi8(low, lowMask), _mm_shuffle_epi8(high, highMask));
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
+}
+
+// Eight pixels at a time. The luma's terms are the tables' own products (one rounded float
+// multiplication each), added in the tables' order; no fused multiply-add may join them.
+__attribute__((target("avx2"), optimize("fp-contract=off"))) void ConvertRowAvx2(uint8_t* out, const uint8_t* p,
+                                                                                uint32_t pixels,
+                                                                                const YCbCrFormula& f)
+{
+    const __m256 redFactors = _mm256_set1_ps(f.coefficients[0]);
+    const __m256 greenFactors = _mm256_set1_ps(f.coefficients[1]);
+    const __m256 blueFactors = _mm256_set1_ps(f.coefficients[2]);
+    const __m256 cbFactors = _mm256_set1_ps(f.cbFactor), crFactors = _mm256_set1_ps(f.crFactor);
+    float reference[6];
+    std::copy(f.reference, f.reference + 6, reference);
+    // Where each channel's bytes lie in the two parts of eight pixels.
+    const __m128i blueLow = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i blueHigh = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i greenLow = _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i greenHigh = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i redLow = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i redHigh = _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, -1, -1, -1, -1, -1, -1, -1, -1);
+    // Eight Y then eight Cb codes in one register and eight Cr in another, woven into 24 bytes.
+    const __m128i firstYCb = _mm_setr_epi8(0, 8, -1, 1, 9, -1, 2, 10, -1, 3, 11, -1, 4, 12, -1, 5);
+    const __m128i firstCr = _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1);
+    const __m128i restYCb = _mm_setr_epi8(13, -1, 6, 14, -1, 7, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i restCr = _mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1);
+
+    // Pages are mostly runs of one colour: eight pixels just like the eight before take the
+    // codes found for those. The upper half of an 8-byte load is zero, never all ones.
+    __m128i lastLow = _mm_setzero_si128(), lastHigh = _mm_set1_epi8(-1);
+    __m128i codesLow = _mm_setzero_si128(), codesHigh = _mm_setzero_si128();
+    const uint32_t tail = pixels % 8;
+    for (; pixels >= 8; pixels -= 8, p += 24, out += 24) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(low, lastLow), _mm_cmpeq_epi8(high, lastHigh));
+        if (_mm_movemask_epi8(same) != 0xFFFF) {
+            const __m256 blues = Channel(low, high, blueLow, blueHigh);
+            const __m256 greens = Channel(low, high, greenLow, greenHigh);
+            const __m256 reds = Channel(low, high, redLow, redHigh);
+            const __m256 lumas = _mm256_add_ps(
+                _mm256_add_ps(_mm256_mul_ps(greens, greenFactors), _mm256_mul_ps(blues, blueFactors)),
+                _mm256_mul_ps(reds, redFactors));
+            const __m256 cbs = _mm256_mul_ps(_mm256_sub_ps(blues, lumas), cbFactors);
+            const __m256 crs = _mm256_mul_ps(_mm256_sub_ps(reds, lumas), crFactors);
+            const __m128i ys = QuantizeEight(lumas, reference[0], reference[1], 255);
+            const __m128i cbCodes = QuantizeEight(cbs, reference[2], reference[3], 127);
+            const __m128i crCodes = QuantizeEight(crs, reference[4], reference[5], 127);
+            // Unsigned saturation limits the codes to 255 as QuantizeCode does.
+            const __m128i yCb = _mm_packus_epi16(ys, cbCodes);
+            const __m128i cr = _mm_packus_epi16(crCodes, crCodes);
+            codesLow = _mm_or_si128(_mm_shuffle_epi8(yCb, firstYCb), _mm_shuffle_epi8(cr, firstCr));
+            codesHigh = _mm_or_si128(_mm_shuffle_epi8(yCb, restYCb), _mm_shuffle_epi8(cr, restCr));
+            lastLow = low;
+            lastHigh = high;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), codesLow);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), codesHigh);
+    }
+    ConvertRowPlain(out, p, tail, f);
+}
+
+bool HasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+using RowConverter = void (*)(uint8_t*, const uint8_t*, uint32_t, const YCbCrFormula&);
+
+RowConverter ConverterFor(CxImageTIF::YCbCrLanes lanes)
+{
+    if (!CxImageTIF::CanUse(lanes))
+        return ConvertRowPlain;
+    switch (lanes) {
+#if defined(__SSE2__)
+    case CxImageTIF::YCbCrLanes::Sse2:
+        return ConvertRowSse2;
+#endif
+#ifdef TESS_YCBCR_AVX2
+    case CxImageTIF::YCbCrLanes::Avx2:
+        return ConvertRowAvx2;
+#endif
+    default:
+        return ConvertRowPlain;
+    }
+}
 
 // Copies a picture row (blue-green-red) into out as red-green-blue.
 void CopySwappingRedBlue(uint8_t* out, const uint8_t* in, uint32_t pixels)
@@ -388,7 +583,7 @@ void CxImageTIF::ConvertClump(uint8_t*& output, const uint8_t* firstPixel, uint3
     for (uint32_t r = 0; r < rows; ++r) {
         const uint8_t* p = firstPixel + static_cast<int64_t>(r) * rowStride;
         for (uint32_t c = 0; c < columns; ++c, p += 3) {
-            const int red = p[0], green = p[1], blue = p[2];
+            const int blue = p[0], green = p[1], red = p[2];
             const float luma = lumaGreen[green] + lumaBlue[blue] + lumaRed[red];
             cbSum += (static_cast<float>(blue) - luma) * cbFactor;
             crSum += (static_cast<float>(red) - luma) * crFactor;
@@ -406,68 +601,53 @@ void CxImageTIF::ConvertClump(uint8_t*& output, const uint8_t* firstPixel, uint3
     output = out;
 }
 
-void CxImageTIF::ConvertStrip(uint8_t* out, const uint8_t* topRowPixel, uint32_t rows,
-                              uint32_t width)
+bool CxImageTIF::CanUse(YCbCrLanes lanes)
+{
+    switch (lanes) {
+    case YCbCrLanes::Plain:
+        return true;
+    case YCbCrLanes::Sse2:
+#if defined(__SSE2__)
+        return true;
+#else
+        return false;
+#endif
+    case YCbCrLanes::Avx2:
+#ifdef TESS_YCBCR_AVX2
+        static const bool hasAvx2 = HasAvx2();
+        return hasAvx2;
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+CxImageTIF::YCbCrLanes CxImageTIF::BestYCbCrLanes()
+{
+    static const YCbCrLanes best = CanUse(YCbCrLanes::Avx2)   ? YCbCrLanes::Avx2
+                                   : CanUse(YCbCrLanes::Sse2) ? YCbCrLanes::Sse2
+                                                              : YCbCrLanes::Plain;
+    return best;
+}
+
+void CxImageTIF::ConvertStrip(uint8_t* out, const uint8_t* topRowPixel, int64_t rowStride, uint32_t rows,
+                              uint32_t width, YCbCrLanes lanes)
 {
     const uint32_t h = static_cast<uint32_t>(m_horizSubsampling);
     const uint32_t v = static_cast<uint32_t>(m_vertSubsampling);
-    m_stripRowStride = static_cast<int64_t>(width) * 3;
+    m_stripRowStride = rowStride;
 
     if (h == 1 && v == 1) {
-        // Clumps of one pixel: the same sums and codes, four pixels at a time, so that the
-        // code formula's division runs on four lanes at once in the same float order (its
-        // bytes were checked against ConvertClump over all 2^24 colours).
-        const float* lumaRed = m_lumaRed;
-        const float* lumaGreen = m_lumaGreen;
-        const float* lumaBlue = m_lumaBlue;
-        const float cbFactor = m_cbFactor, crFactor = m_crFactor;
-        float reference[6];
-        std::copy(m_refBlackWhite, m_refBlackWhite + 6, reference);
-        const uint8_t* p = topRowPixel;
-        size_t n = static_cast<size_t>(rows) * width;
-#if defined(__SSE2__)
-        const __m128 cbFactors = _mm_set1_ps(cbFactor), crFactors = _mm_set1_ps(crFactor);
-        // Pages are mostly runs of one colour: four pixels just like the four before take the
-        // codes found for those.
-        uint8_t lastPixels[12], lastCodes[12];
-        bool haveLast = false;
-        for (; n >= 4; n -= 4, p += 12, out += 12) {
-            if (haveLast && memcmp(p, lastPixels, 12) == 0) {
-                memcpy(out, lastCodes, 12);
-                continue;
-            }
-            // Built from registers: four float stores read back as one vector would stall.
-            const __m128 lumas = _mm_setr_ps(lumaGreen[p[1]] + lumaBlue[p[2]] + lumaRed[p[0]],
-                                             lumaGreen[p[4]] + lumaBlue[p[5]] + lumaRed[p[3]],
-                                             lumaGreen[p[7]] + lumaBlue[p[8]] + lumaRed[p[6]],
-                                             lumaGreen[p[10]] + lumaBlue[p[11]] + lumaRed[p[9]]);
-            const __m128 blues = _mm_cvtepi32_ps(_mm_setr_epi32(p[2], p[5], p[8], p[11]));
-            const __m128 reds = _mm_cvtepi32_ps(_mm_setr_epi32(p[0], p[3], p[6], p[9]));
-            const __m128 cbs = _mm_mul_ps(_mm_sub_ps(blues, lumas), cbFactors);
-            const __m128 crs = _mm_mul_ps(_mm_sub_ps(reds, lumas), crFactors);
-            int32_t y[4], b[4], r[4];
-            QuantizeLanes(lumas, reference[0], reference[1], 255, y);
-            QuantizeLanes(cbs, reference[2], reference[3], 127, b);
-            QuantizeLanes(crs, reference[4], reference[5], 127, r);
-            for (int i = 0; i < 4; ++i) {
-                lastCodes[3 * i] = static_cast<uint8_t>(y[i]);
-                lastCodes[3 * i + 1] = static_cast<uint8_t>(b[i]);
-                lastCodes[3 * i + 2] = static_cast<uint8_t>(r[i]);
-            }
-            memcpy(lastPixels, p, 12);
-            memcpy(out, lastCodes, 12);
-            haveLast = true;
-        }
-#endif
-        for (; n > 0; --n, p += 3, out += 3) {
-            const int red = p[0], green = p[1], blue = p[2];
-            const float luma = lumaGreen[green] + lumaBlue[blue] + lumaRed[red];
-            const float cb = (static_cast<float>(blue) - luma) * cbFactor;
-            const float cr = (static_cast<float>(red) - luma) * crFactor;
-            out[0] = static_cast<uint8_t>(QuantizeCode(luma, reference[0], reference[1], 255));
-            out[1] = static_cast<uint8_t>(QuantizeCode(cb, reference[2], reference[3], 127));
-            out[2] = static_cast<uint8_t>(QuantizeCode(cr, reference[4], reference[5], 127));
-        }
+        // Clumps of one pixel: their sums and codes, a row at a time (the ways of finding them
+        // were checked against ConvertClump over all 2^24 colours).
+        YCbCrFormula formula{m_lumaRed, m_lumaGreen, m_lumaBlue, {}, m_cbFactor, m_crFactor, {}};
+        std::copy(m_coefficients, m_coefficients + 3, formula.coefficients);
+        std::copy(m_refBlackWhite, m_refBlackWhite + 6, formula.reference);
+        const RowConverter convert = ConverterFor(lanes);
+        const size_t rowBytes = static_cast<size_t>(width) * 3;
+        for (uint32_t r = 0; r < rows; ++r, out += rowBytes)
+            convert(out, topRowPixel + static_cast<int64_t>(r) * rowStride, width, formula);
         return;
     }
 
@@ -482,7 +662,7 @@ void CxImageTIF::ConvertStrip(uint8_t* out, const uint8_t* topRowPixel, uint32_t
 
     const uint8_t* group = topRowPixel;
     uint32_t left = rows;
-    for (; left >= v; left -= v, group += v * m_stripRowStride)
+    for (; left >= v; left -= v, group += static_cast<int64_t>(v) * m_stripRowStride)
         walkGroup(group, v);
     if (left > 0)
         walkGroup(group, left);
@@ -499,19 +679,16 @@ bool CxImageTIF::WriteYCbCrStrips(TIFF* tif, uint32_t width, uint32_t height, ui
 
     const size_t samples = static_cast<size_t>(roundedStripRows) * roundedWidth;
     std::unique_ptr<uint8_t[]> strip = Allocate(samples + 2 * (samples / (h * v)));
-    const size_t rowBytes = static_cast<size_t>(width) * 3;
-    std::unique_ptr<uint8_t[]> rowBuffer = Allocate(static_cast<size_t>(stripRows) * rowBytes);
-    if (!strip || !rowBuffer)
+    if (!strip)
         return false;
 
+    const YCbCrLanes lanes = BestYCbCrLanes();
     uint32_t y = height;
     tstrip_t stripNumber = 0;
     while (y > 0) {
         const uint32_t k = std::min(y, stripRows);
-        // The top k rows still to write, top first, turned to red-green-blue.
-        for (uint32_t i = 0; i < k; ++i)
-            CopySwappingRedBlue(rowBuffer.get() + i * rowBytes, GetRow(static_cast<int>(y - 1 - i)), width);
-        ConvertStrip(strip.get(), rowBuffer.get(), k, width);
+        // The top k rows still to write, read straight from the bottom-up picture.
+        ConvertStrip(strip.get(), GetRow(static_cast<int>(y - 1)), -m_stride, k, width, lanes);
         const size_t stripSamples = static_cast<size_t>(RoundUpToMultiple(k, v)) * roundedWidth;
         const size_t stripBytes = stripSamples + 2 * (stripSamples / (h * v));
         if (TIFFWriteEncodedStrip(tif, stripNumber, strip.get(), static_cast<tmsize_t>(stripBytes)) == -1)

@@ -28,10 +28,17 @@ public:
     // The last message libtiff gave while this object failed; empty when it said nothing.
     const char* GetLibraryMessage() const { return m_libraryMessage.c_str(); }
 
+    // The ways of finding the codes of one-pixel clumps; every way gives the same bytes.
+    enum class YCbCrLanes { Plain, Sse2, Avx2 };
+    static bool CanUse(YCbCrLanes lanes);
+    static YCbCrLanes BestYCbCrLanes();
+
     void InitYCbCr();
     bool WriteYCbCrStrips(TIFF* stream, uint32_t width, uint32_t height, uint32_t rowsPerStrip);
-    // Rows of the strip lie top-down, 3 * width bytes apart, red-green-blue.
-    void ConvertStrip(uint8_t* output, const uint8_t* topRowPixel, uint32_t rows, uint32_t width);
+    // Pixels are blue-green-red as in the picture; the strip's next row lies rowStride bytes
+    // after topRowPixel's row (negative for the picture's bottom-up rows).
+    void ConvertStrip(uint8_t* output, const uint8_t* topRowPixel, int64_t rowStride, uint32_t rows,
+                      uint32_t width, YCbCrLanes lanes = BestYCbCrLanes());
     void ConvertClump(uint8_t*& output, const uint8_t* firstPixel, uint32_t rows, uint32_t columns);
     static int QuantizeCode(float value, float referenceBlack, float referenceWhite, int range)
     {

@@ -7,6 +7,7 @@
 #include <tiffio.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,6 +38,22 @@ void FillPicture(CxImage& picture, uint8_t red, uint8_t green, uint8_t blue)
     }
 }
 
+using Lanes = CxImageTIF::YCbCrLanes;
+
+std::vector<Lanes> UsableLanes()
+{
+    std::vector<Lanes> usable;
+    for (const Lanes lanes : {Lanes::Plain, Lanes::Sse2, Lanes::Avx2})
+        if (CxImageTIF::CanUse(lanes))
+            usable.push_back(lanes);
+    return usable;
+}
+
+const char* LanesName(Lanes lanes)
+{
+    return lanes == Lanes::Plain ? "plain" : lanes == Lanes::Sse2 ? "SSE2" : "AVX2";
+}
+
 }  // namespace
 
 TEST(TiffEncoder, YCbCrCodesOfPureColours)
@@ -48,72 +65,112 @@ TEST(TiffEncoder, YCbCrCodesOfPureColours)
 
     CxImageTIF encoder;
     encoder.InitYCbCr();
-    const uint8_t pixels[] = {255, 0, 0, 255, 255, 255, 0, 0, 0};  // red, white, black as R, G, B
-    uint8_t out[9] = {};
-    encoder.ConvertStrip(out, pixels, 1, 3);
-    const uint8_t want[9] = {76, 85, 255, 255, 128, 128, 0, 128, 128};
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(out[i], want[i]) << "byte " << i;
+    for (const Lanes lanes : UsableLanes()) {
+        SCOPED_TRACE(LanesName(lanes));
+        const uint8_t pixels[] = {0, 0, 255, 255, 255, 255, 0, 0, 0};  // red, white, black as B, G, R
+        uint8_t out[9] = {};
+        encoder.ConvertStrip(out, pixels, 9, 1, 3, lanes);
+        const uint8_t want[9] = {76, 85, 255, 255, 128, 128, 0, 128, 128};
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(out[i], want[i]) << "byte " << i;
 
-    // Two rows of a strip: the clumps follow the rows top first.
-    const uint8_t twoRows[] = {0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0, 0};
-    uint8_t out2[12] = {};
-    encoder.ConvertStrip(out2, twoRows, 2, 2);
-    const uint8_t want2[12] = {0, 128, 128, 76, 85, 255, 255, 128, 128, 0, 128, 128};
-    for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(out2[i], want2[i]) << "byte " << i;
-
-    // A strip gives exactly the bytes of its one-pixel clumps, for every kind of colour.
-    std::vector<uint8_t> row;
-    for (int i = 0; i < 4096; ++i) {
-        row.push_back(static_cast<uint8_t>(i * 37));
-        row.push_back(static_cast<uint8_t>(i * 11 + 5));
-        row.push_back(static_cast<uint8_t>(i >> 4));
+        // Two rows of a strip, read bottom-up as in the picture: the clumps follow the rows top first.
+        const uint8_t bottomUp[] = {255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255};
+        uint8_t out2[12] = {};
+        encoder.ConvertStrip(out2, bottomUp + 6, -6, 2, 2, lanes);
+        const uint8_t want2[12] = {0, 128, 128, 76, 85, 255, 255, 128, 128, 0, 128, 128};
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(out2[i], want2[i]) << "byte " << i;
     }
-    std::vector<uint8_t> strip(row.size()), clumps(row.size());
-    encoder.ConvertStrip(strip.data(), row.data(), 1, 4096);
-    uint8_t* o = clumps.data();
-    for (int i = 0; i < 4096; ++i)
-        encoder.ConvertClump(o, row.data() + 3 * i, 1, 1);
-    ASSERT_EQ(o, clumps.data() + clumps.size());
-    EXPECT_EQ(strip, clumps);
 }
 
-// The strip's codes, found without the formula's division, are the formula's own for every
-// one of the 2^24 colours.
+// Each way of finding the strip's codes gives the formula's own for every one of the 2^24
+// colours, alone and in runs of one colour (which reuse codes found before), and on rows whose
+// width leaves pixels beyond the last whole group of lanes.
 TEST(TiffEncoder, StripCodesMatchTheFormulaOverEveryColour)
 {
     CxImageTIF encoder;
     encoder.InitYCbCr();
-    std::vector<uint8_t> row(3 * 256 * 256), strip(row.size()), clumps(row.size());
-    for (int blue = 0; blue < 256; ++blue) {
-        for (int i = 0; i < 256 * 256; ++i) {
-            row[3 * i] = static_cast<uint8_t>(i >> 8);
-            row[3 * i + 1] = static_cast<uint8_t>(i);
-            row[3 * i + 2] = static_cast<uint8_t>(blue);
+    // The formula's codes, one-pixel clumps of ConvertClump, of every colour (blue highest).
+    std::vector<uint8_t> formula(3u << 24);
+    {
+        uint8_t* o = formula.data();
+        for (uint32_t colour = 0; colour < (1u << 24); ++colour) {
+            const uint8_t bgr[3] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                                    static_cast<uint8_t>(colour)};
+            encoder.ConvertClump(o, bgr, 1, 1);
         }
-        encoder.ConvertStrip(strip.data(), row.data(), 256, 256);
-        uint8_t* o = clumps.data();
-        for (int i = 0; i < 256 * 256; ++i)
-            encoder.ConvertClump(o, row.data() + 3 * i, 1, 1);
-        ASSERT_EQ(strip, clumps) << "blue " << blue;
     }
 
-    // Runs of one colour, long and short, starting anywhere in the strip's groups of pixels.
-    std::vector<uint8_t> runs;
-    for (int colour = 0; colour < 600; ++colour)
-        for (int k = 0; k < 1 + colour % 11; ++k) {
-            runs.push_back(static_cast<uint8_t>(colour * 37));
-            runs.push_back(static_cast<uint8_t>(colour * 11 + 5));
-            runs.push_back(static_cast<uint8_t>(colour >> 2));
+    // Runs of 16 pixels from a multiple of 16 on: each colour is found once and then reused.
+    constexpr uint32_t kRun = 16;
+    const std::vector<Lanes> usable = UsableLanes();
+    std::vector<uint8_t> row(3 * 256 * 256), strip(row.size());
+    std::vector<uint8_t> runs(kRun * row.size()), runStrip(runs.size()), runWant(runs.size());
+    for (uint32_t blue = 0; blue < 256; ++blue) {
+        const uint8_t* want = formula.data() + 3 * (blue << 16);
+        for (uint32_t i = 0; i < 256 * 256; ++i) {
+            row[3 * i] = static_cast<uint8_t>(blue);
+            row[3 * i + 1] = static_cast<uint8_t>(i >> 8);
+            row[3 * i + 2] = static_cast<uint8_t>(i);
         }
-    const uint32_t pixels = static_cast<uint32_t>(runs.size() / 3);
-    std::vector<uint8_t> runStrip(runs.size()), runClumps(runs.size());
-    encoder.ConvertStrip(runStrip.data(), runs.data(), 1, pixels);
-    uint8_t* o = runClumps.data();
-    for (uint32_t i = 0; i < pixels; ++i)
-        encoder.ConvertClump(o, runs.data() + 3 * i, 1, 1);
-    EXPECT_EQ(runStrip, runClumps);
+        uint8_t* run = runs.data();
+        uint8_t* runCodes = runWant.data();
+        for (uint32_t i = 0; i < 3 * 256 * 256; i += 3)
+            for (uint32_t k = 0; k < kRun; ++k, run += 3, runCodes += 3) {
+                run[0] = row[i], run[1] = row[i + 1], run[2] = row[i + 2];
+                runCodes[0] = want[i], runCodes[1] = want[i + 1], runCodes[2] = want[i + 2];
+            }
+        for (const Lanes lanes : usable) {
+            encoder.ConvertStrip(strip.data(), row.data(), 3 * 256, 256, 256, lanes);
+            ASSERT_EQ(0, memcmp(strip.data(), want, strip.size())) << LanesName(lanes) << ", blue " << blue;
+            if (lanes == Lanes::Plain)
+                continue;
+            const uint32_t pixels = static_cast<uint32_t>(runs.size() / 3);
+            encoder.ConvertStrip(runStrip.data(), runs.data(), 3 * pixels, 1, pixels, lanes);
+            ASSERT_EQ(0, memcmp(runStrip.data(), runWant.data(), runs.size()))
+                << LanesName(lanes) << ", runs of blue " << blue;
+        }
+    }
+
+    for (const Lanes lanes : usable) {
+        SCOPED_TRACE(LanesName(lanes));
+        // Runs of one colour, long and short, starting anywhere in the groups of lanes.
+        std::vector<uint8_t> mixed;
+        for (int colour = 0; colour < 600; ++colour)
+            for (int k = 0; k < 1 + colour % 37; ++k) {
+                mixed.push_back(static_cast<uint8_t>(colour >> 2));
+                mixed.push_back(static_cast<uint8_t>(colour * 11 + 5));
+                mixed.push_back(static_cast<uint8_t>(colour * 37));
+            }
+        const uint32_t pixels = static_cast<uint32_t>(mixed.size() / 3);
+        std::vector<uint8_t> mixedStrip(mixed.size()), mixedClumps(mixed.size());
+        encoder.ConvertStrip(mixedStrip.data(), mixed.data(), 3 * pixels, 1, pixels, lanes);
+        uint8_t* o = mixedClumps.data();
+        for (uint32_t i = 0; i < pixels; ++i)
+            encoder.ConvertClump(o, mixed.data() + 3 * i, 1, 1);
+        EXPECT_EQ(mixedStrip, mixedClumps);
+
+        // Widths of every remainder against eight and four lanes, bottom-up rows; one colour but
+        // for every ninth pixel, which differs in one byte, a different one each time.
+        for (uint32_t width = 1; width <= 41; ++width) {
+            constexpr uint32_t kRows = 3;
+            std::vector<uint8_t> picture(3 * width * kRows), got(picture.size(), 0xAA), wantRows(picture.size());
+            for (size_t i = 0; i < picture.size(); ++i) {
+                const size_t pixel = i / 3, channel = i % 3;
+                const bool odd = pixel % 9 == 8 && (pixel / 9) % 3 == channel;
+                picture[i] = static_cast<uint8_t>(200 + channel + (odd ? 1 : 0));
+            }
+            const int64_t stride = 3 * static_cast<int64_t>(width);
+            const uint8_t* top = picture.data() + (kRows - 1) * stride;
+            encoder.ConvertStrip(got.data(), top, -stride, kRows, width, lanes);
+            o = wantRows.data();
+            for (uint32_t r = 0; r < kRows; ++r)
+                for (uint32_t x = 0; x < width; ++x)
+                    encoder.ConvertClump(o, top - r * stride + 3 * x, 1, 1);
+            EXPECT_EQ(got, wantRows) << "width " << width;
+        }
+    }
 }
 
 TEST(TiffEncoder, FailuresKeepTheirTextAndAFailedPageLeavesTheFileGoing)
