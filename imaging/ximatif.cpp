@@ -81,6 +81,8 @@ struct YCbCrFormula {
     float cbFactor;
     float crFactor;
     float reference[6];
+    // From a pixel to the same pixel of the strip's next row, fetched ahead.
+    int64_t nextRow;
 };
 
 // Codes of one-pixel clumps for a row of blue-green-red pixels, pixel by pixel: ConvertClump's
@@ -180,6 +182,7 @@ __attribute__((target("avx2"), optimize("fp-contract=off"))) void ConvertRowAvx2
                                                                                 uint32_t pixels,
                                                                                 const YCbCrFormula& f)
 {
+    const int64_t nextRow = f.nextRow;
     const __m256 redFactors = _mm256_set1_ps(f.coefficients[0]);
     const __m256 greenFactors = _mm256_set1_ps(f.coefficients[1]);
     const __m256 blueFactors = _mm256_set1_ps(f.coefficients[2]);
@@ -205,6 +208,7 @@ __attribute__((target("avx2"), optimize("fp-contract=off"))) void ConvertRowAvx2
     __m128i codesLow = _mm_setzero_si128(), codesHigh = _mm_setzero_si128();
     const uint32_t tail = pixels % 8;
     for (; pixels >= 8; pixels -= 8, p += 24, out += 24) {
+        _mm_prefetch(reinterpret_cast<const char*>(p + nextRow), _MM_HINT_T0);
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
         const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(low, lastLow), _mm_cmpeq_epi8(high, lastHigh));
@@ -296,6 +300,7 @@ bool CxImageTIF::OpenStream(FILE* file)
     m_file.file = file;
     m_file.lastOp = kNoOp;
     m_file.position = 0;
+    m_file.size = existingBytes;
 
     auto readProc = [](thandle_t h, void* buffer, tmsize_t size) -> tmsize_t {
         auto* s = static_cast<FileStream*>(h);
@@ -319,26 +324,34 @@ bool CxImageTIF::OpenStream(FILE* file)
             fseeko(s->file, 0, SEEK_CUR);
         s->lastOp = kWrite;
         const size_t put = fwrite(buffer, 1, static_cast<size_t>(size), s->file);
-        if (put < static_cast<size_t>(size))
+        if (put < static_cast<size_t>(size)) {
             s->position = -1;
-        else if (s->position >= 0)
+            s->size = -1;
+        } else if (s->position >= 0) {
             s->position += static_cast<off_t>(put);
+            if (s->size >= 0)
+                s->size = std::max(s->size, s->position);
+        }
         return static_cast<tmsize_t>(put);
     };
     auto seekProc = [](thandle_t h, toff_t offset, int whence) -> toff_t {
         auto* s = static_cast<FileStream*>(h);
-        // libtiff seeks before every strip, mostly to where it already is; a real seek would
-        // flush stdio's buffer each time.
+        // libtiff seeks before every strip, mostly to where it already is (the end, for a new
+        // strip); a real seek would flush stdio's buffer each time.
         const bool known = s->position >= 0;
         if (known && ((whence == SEEK_SET && static_cast<off_t>(offset) == s->position) ||
-                      (whence == SEEK_CUR && offset == 0)))
+                      (whence == SEEK_CUR && offset == 0) ||
+                      (whence == SEEK_END && offset == 0 && s->position == s->size)))
             return static_cast<toff_t>(s->position);
         s->lastOp = kNoOp;
         if (fseeko(s->file, static_cast<off_t>(offset), whence) != 0) {
             s->position = -1;
+            s->size = -1;
             return static_cast<toff_t>(-1);
         }
         s->position = ftello(s->file);
+        if (whence == SEEK_END && offset == 0)
+            s->size = s->position;
         return static_cast<toff_t>(s->position);
     };
     auto sizeProc = [](thandle_t h) -> toff_t {
@@ -641,7 +654,7 @@ void CxImageTIF::ConvertStrip(uint8_t* out, const uint8_t* topRowPixel, int64_t 
     if (h == 1 && v == 1) {
         // Clumps of one pixel: their sums and codes, a row at a time (the ways of finding them
         // were checked against ConvertClump over all 2^24 colours).
-        YCbCrFormula formula{m_lumaRed, m_lumaGreen, m_lumaBlue, {}, m_cbFactor, m_crFactor, {}};
+        YCbCrFormula formula{m_lumaRed, m_lumaGreen, m_lumaBlue, {}, m_cbFactor, m_crFactor, {}, rowStride};
         std::copy(m_coefficients, m_coefficients + 3, formula.coefficients);
         std::copy(m_refBlackWhite, m_refBlackWhite + 6, formula.reference);
         const RowConverter convert = ConverterFor(lanes);
@@ -709,13 +722,17 @@ bool SaveTiffFile(CxImage& picture, const char* path)
         picture.SetLastError("null image!!!");
         return false;
     }
+    // Fewer, larger writes: stdio's default is a few KiB, and glibc keeps that size when it is
+    // given a size but no buffer. The buffer outlives the FILE.
+    constexpr size_t kBufferBytes = 1 << 20;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBufferBytes]);
     FILE* file = fopen(path, "wbe");
     if (!file) {
         picture.SetLastError("Can't create file");
         return false;
     }
-    // Fewer, larger writes; stdio's default is a few KiB.
-    setvbuf(file, nullptr, _IOFBF, 1 << 20);
+    if (buffer)
+        setvbuf(file, buffer.get(), _IOFBF, kBufferBytes);
     CxImageTIF encoder;
     encoder.TransferPictureFrom(picture);
     bool ok = encoder.Encode(file, false);

@@ -54,6 +54,7 @@ private:
         FILE* file = nullptr;
         int lastOp = 0;
         off_t position = -1;  // where the FILE stands; -1 when not known
+        off_t size = -1;      // how long the file is; -1 when not known
         bool refuseWrites = false;  // set while a failed page's stream is dropped
     };
 
