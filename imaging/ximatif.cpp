@@ -13,6 +13,13 @@
 #define TESS_YCBCR_AVX2 1
 #include <immintrin.h>
 #endif
+// Bit-identical codes need every rounding of the plain formula: no fused multiply-add. Clang
+// contracts only within one expression, never across the intrinsics.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TESS_NO_CONTRACTION __attribute__((optimize("fp-contract=off")))
+#else
+#define TESS_NO_CONTRACTION
+#endif
 
 #include <sys/types.h>
 
@@ -81,9 +88,23 @@ struct YCbCrFormula {
     float cbFactor;
     float crFactor;
     float reference[6];
-    // From a pixel to the same pixel of the strip's next row, fetched ahead.
+    // From a pixel to the same pixel of the next row to convert, fetched ahead: the picture is
+    // rarely still in the cache when its page is written.
     int64_t nextRow;
 };
+
+// Asks for the bytes at pixel + offset; past the picture's last row that address lies outside
+// it, so it is reckoned as a number, never as a pointer into the picture.
+inline void FetchAhead(const uint8_t* pixel, int64_t offset)
+{
+#if defined(__SSE2__)
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(pixel) + static_cast<uintptr_t>(offset)),
+                 _MM_HINT_T0);
+#else
+    (void)pixel;
+    (void)offset;
+#endif
+}
 
 // Codes of one-pixel clumps for a row of blue-green-red pixels, pixel by pixel: ConvertClump's
 // sums of one pixel.
@@ -123,7 +144,9 @@ void ConvertRowSse2(uint8_t* out, const uint8_t* p, uint32_t pixels, const YCbCr
     uint8_t lastPixels[12], lastCodes[12];
     bool haveLast = false;
     const uint32_t tail = pixels % 4;
+    const int64_t nextRow = f.nextRow;
     for (; pixels >= 4; pixels -= 4, p += 12, out += 12) {
+        FetchAhead(p, nextRow);
         if (haveLast && memcmp(p, lastPixels, 12) == 0) {
             memcpy(out, lastCodes, 12);
             continue;
@@ -177,10 +200,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256 Channel(__m128i low
 }
 
 // Eight pixels at a time. The luma's terms are the tables' own products (one rounded float
-// multiplication each), added in the tables' order; no fused multiply-add may join them.
-__attribute__((target("avx2"), optimize("fp-contract=off"))) void ConvertRowAvx2(uint8_t* out, const uint8_t* p,
-                                                                                uint32_t pixels,
-                                                                                const YCbCrFormula& f)
+// multiplication each), added in the tables' order.
+__attribute__((target("avx2"))) TESS_NO_CONTRACTION void ConvertRowAvx2(uint8_t* out, const uint8_t* p,
+                                                                       uint32_t pixels, const YCbCrFormula& f)
 {
     const int64_t nextRow = f.nextRow;
     const __m256 redFactors = _mm256_set1_ps(f.coefficients[0]);
@@ -208,7 +230,7 @@ __attribute__((target("avx2"), optimize("fp-contract=off"))) void ConvertRowAvx2
     __m128i codesLow = _mm_setzero_si128(), codesHigh = _mm_setzero_si128();
     const uint32_t tail = pixels % 8;
     for (; pixels >= 8; pixels -= 8, p += 24, out += 24) {
-        _mm_prefetch(reinterpret_cast<const char*>(p + nextRow), _MM_HINT_T0);
+        FetchAhead(p, nextRow);
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
         const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(low, lastLow), _mm_cmpeq_epi8(high, lastHigh));
