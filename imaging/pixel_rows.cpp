@@ -1,24 +1,66 @@
 #include "imaging/pixel_rows.h"
 
 #include <cstring>
+#include <initializer_list>
 
-// Plain loops that the compiler turns into vector code; on x86-64 a second build for AVX2 is
-// picked on first use when the processor has it. Chosen by a pointer rather than an ifunc,
-// whose resolver runs before the sanitizers' run-time is ready.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESS_X86 1
+#include <immintrin.h>
+#endif
+
+// The plain loops are left to the compiler's vectoriser; on x86-64 hand-written SSE2 and AVX2
+// builds sit beside them, the AVX2 one picked on first use when the processor has it. Chosen by
+// a pointer rather than an ifunc, whose resolver runs before the sanitizers' run-time is ready.
 #if defined(__GNUC__) && !defined(__clang__)
 #define TESS_VECTORISE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
 #else
 #define TESS_VECTORISE
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#define TESS_AVX2 1
 #endif
 
 namespace imaging {
 
 namespace {
 
-inline __attribute__((always_inline)) void GreyLoop(const uint8_t* bgr, uint8_t* grey, int width)
+struct Form {
+    int kr, kg, kb, k0;
+    bool operator()(const uint8_t* p) const { return kb * p[0] + kg * p[1] + kr * p[2] > k0; }
+};
+
+// Pixels from x on, one bit each, into whole bytes (x is a multiple of 8); the last byte is
+// filled with zeros.
+void BilevelTail(const uint8_t* bgr, uint8_t* bits, int x, int width, const Form& form)
+{
+    for (; x < width; x += 8) {
+        unsigned byte = 0;
+        for (int k = 0; k < 8 && x + k < width; ++k)
+            byte |= (form(bgr + 3 * (x + k)) ? 1u : 0u) << (7 - k);
+        bits[x >> 3] = static_cast<uint8_t>(byte);
+    }
+}
+
+// Eight bytes of 0 or 1 (first pixel lowest in memory) gathered into one, first pixel highest.
+inline uint8_t PackEight(const uint8_t* mask)
+{
+    uint64_t v;
+    std::memcpy(&v, mask, sizeof v);
+#if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    return static_cast<uint8_t>((v * 0x8040201008040201ull) >> 56);
+}
+
+// The decisions of n pixels (a multiple of 8) as bytes, then packed.
+template <int n>
+inline __attribute__((always_inline)) void BilevelBlock(const uint8_t* bgr, uint8_t* bits, const Form& form)
+{
+    uint8_t mask[n];
+    for (int x = 0; x < n; ++x)
+        mask[x] = (form.kb * bgr[3 * x] + form.kg * bgr[3 * x + 1] + form.kr * bgr[3 * x + 2] > form.k0) ? 1 : 0;
+    for (int x = 0; x < n; x += 8)
+        bits[x >> 3] = PackEight(mask + x);
+}
+
+TESS_VECTORISE void GreyPlain(const uint8_t* bgr, uint8_t* grey, int width)
 {
     for (int x = 0; x < width; ++x) {
         const unsigned v = 117u * bgr[3 * x] + 601u * bgr[3 * x + 1] + 306u * bgr[3 * x + 2];
@@ -26,31 +68,168 @@ inline __attribute__((always_inline)) void GreyLoop(const uint8_t* bgr, uint8_t*
     }
 }
 
-inline __attribute__((always_inline)) void MaskLoop(const uint8_t* bgr, uint8_t* mask, int width, int kr,
-                                                    int kg, int kb, int k0)
+TESS_VECTORISE void BilevelPlain(const uint8_t* bgr, uint8_t* bits, int width, const Form& form)
 {
-    for (int x = 0; x < width; ++x)
-        mask[x] = (kb * bgr[3 * x] + kg * bgr[3 * x + 1] + kr * bgr[3 * x + 2] > k0) ? 1 : 0;
+    int x = 0;
+    for (; x + 64 <= width; x += 64)
+        BilevelBlock<64>(bgr + 3 * x, bits + (x >> 3), form);
+    BilevelTail(bgr, bits, x, width, form);
 }
 
-using GreyFunction = void (*)(const uint8_t*, uint8_t*, int);
-using MaskFunction = void (*)(const uint8_t*, uint8_t*, int, int, int, int, int);
+#ifdef TESS_X86
 
-TESS_VECTORISE void GreyPlain(const uint8_t* bgr, uint8_t* grey, int width) { GreyLoop(bgr, grey, width); }
-TESS_VECTORISE void MaskPlain(const uint8_t* bgr, uint8_t* mask, int width, int kr, int kg, int kb, int k0)
+// Pages are mostly long runs of one colour: 32 pixels that all repeat the first are decided
+// once. True when the 96 bytes at p are one pixel 32 times (each byte equals the one 3 on).
+inline bool UniformSse2(const uint8_t* p)
 {
-    MaskLoop(bgr, mask, width, kr, kg, kb, k0);
+    auto same = [p](int at) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 3)));
+    };
+    const __m128i eq = _mm_and_si128(_mm_and_si128(_mm_and_si128(same(0), same(16)), _mm_and_si128(same(32), same(48))),
+                                     _mm_and_si128(same(64), same(77)));
+    return _mm_movemask_epi8(eq) == 0xFFFF;
 }
 
-#ifdef TESS_AVX2
-__attribute__((target("avx2"))) TESS_VECTORISE void GreyAvx2(const uint8_t* bgr, uint8_t* grey, int width)
+TESS_VECTORISE void BilevelSse2(const uint8_t* bgr, uint8_t* bits, int width, const Form& form)
 {
-    GreyLoop(bgr, grey, width);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const uint8_t* p = bgr + 3 * x;
+        if (UniformSse2(p)) {
+            std::memset(bits + (x >> 3), form(p) ? 0xFF : 0, 4);
+            continue;
+        }
+        BilevelBlock<32>(p, bits + (x >> 3), form);
+    }
+    BilevelTail(bgr, bits, x, width, form);
 }
-__attribute__((target("avx2"))) TESS_VECTORISE void MaskAvx2(const uint8_t* bgr, uint8_t* mask, int width,
-                                                             int kr, int kg, int kb, int k0)
+
+// pshufb masks that gather one channel of 16 pixels (48 bytes) from the 16 bytes at 16 * chunk.
+struct ChannelMasks {
+    alignas(32) uint8_t m[3][3][32];  // [channel][chunk], repeated for both 128-bit lanes
+    constexpr ChannelMasks() : m()
+    {
+        for (int ch = 0; ch < 3; ++ch)
+            for (int chunk = 0; chunk < 3; ++chunk)
+                for (int i = 0; i < 32; ++i) {
+                    const int source = 3 * (i % 16) + ch;
+                    m[ch][chunk][i] = source / 16 == chunk ? static_cast<uint8_t>(source % 16) : 0x80;
+                }
+    }
+};
+constexpr ChannelMasks kChannelMasks;
+
+// Blue, green and red of 32 pixels, one byte each: pixels 0-15 in the low lane, 16-31 in the high.
+struct Channels {
+    __m256i b, g, r;
+};
+
+#define TESS_AVX2 __attribute__((target("avx2")))
+#define TESS_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// The 16 bytes at p in the low lane and the 16 at p + 48 in the high one.
+TESS_AVX2_INLINE __m256i LoadPair(const uint8_t* p)
 {
-    MaskLoop(bgr, mask, width, kr, kg, kb, k0);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), 1);
+}
+
+TESS_AVX2_INLINE __m256i Gather(const __m256i c[3], int ch)
+{
+    const __m256i* m = reinterpret_cast<const __m256i*>(kChannelMasks.m[ch]);
+    return _mm256_or_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(c[0], _mm256_load_si256(m)), _mm256_shuffle_epi8(c[1], _mm256_load_si256(m + 1))),
+        _mm256_shuffle_epi8(c[2], _mm256_load_si256(m + 2)));
+}
+
+TESS_AVX2_INLINE Channels Split(const uint8_t* p)
+{
+    const __m256i c[3] = {LoadPair(p), LoadPair(p + 16), LoadPair(p + 32)};
+    return {Gather(c, 0), Gather(c, 1), Gather(c, 2)};
+}
+
+// weightBG holds (blue weight, green weight) and weightR (red weight, 0) as 16-bit pairs; the
+// four results hold pixels 0-3, 4-7, 8-11 and 12-15 of each lane, as 32-bit sums.
+struct Sums {
+    __m256i s[4];
+};
+
+TESS_AVX2_INLINE Sums Weigh(const Channels& c, __m256i weightBG, __m256i weightR)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i b[2] = {_mm256_unpacklo_epi8(c.b, zero), _mm256_unpackhi_epi8(c.b, zero)};
+    const __m256i g[2] = {_mm256_unpacklo_epi8(c.g, zero), _mm256_unpackhi_epi8(c.g, zero)};
+    const __m256i r[2] = {_mm256_unpacklo_epi8(c.r, zero), _mm256_unpackhi_epi8(c.r, zero)};
+    Sums out;
+    for (int half = 0; half < 2; ++half) {
+        out.s[2 * half] = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(b[half], g[half]), weightBG),
+                                           _mm256_madd_epi16(_mm256_unpacklo_epi16(r[half], zero), weightR));
+        out.s[2 * half + 1] = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(b[half], g[half]), weightBG),
+                                               _mm256_madd_epi16(_mm256_unpackhi_epi16(r[half], zero), weightR));
+    }
+    return out;
+}
+
+// The 32-bit weights of a pair: low half for the first 16-bit value, high half for the second.
+inline int WeightPair(int first, int second)
+{
+    return static_cast<int>((static_cast<uint32_t>(second) << 16) | (static_cast<uint32_t>(first) & 0xFFFFu));
+}
+
+TESS_AVX2 void GreyAvx2(const uint8_t* bgr, uint8_t* grey, int width)
+{
+    const __m256i weightBG = _mm256_set1_epi32(WeightPair(117, 601));
+    const __m256i weightR = _mm256_set1_epi32(WeightPair(306, 0));
+    int x = 0;
+    // Each block is read whole before its 32 bytes are stored, which in place lie at or before it.
+    for (; x + 32 <= width; x += 32) {
+        const Sums v = Weigh(Split(bgr + 3 * x), weightBG, weightR);
+        const __m256i lo = _mm256_packs_epi32(_mm256_srli_epi32(v.s[0], 10), _mm256_srli_epi32(v.s[1], 10));
+        const __m256i hi = _mm256_packs_epi32(_mm256_srli_epi32(v.s[2], 10), _mm256_srli_epi32(v.s[3], 10));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grey + x), _mm256_packus_epi16(lo, hi));
+    }
+    for (; x < width; ++x) {
+        const unsigned v = 117u * bgr[3 * x] + 601u * bgr[3 * x + 1] + 306u * bgr[3 * x + 2];
+        grey[x] = static_cast<uint8_t>(v >> 10);
+    }
+}
+
+TESS_AVX2_INLINE __m256i SameAsThreeOn(const uint8_t* p)
+{
+    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3)));
+}
+
+TESS_AVX2_INLINE bool UniformAvx2(const uint8_t* p)
+{
+    return _mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(SameAsThreeOn(p), SameAsThreeOn(p + 32)),
+                                                 SameAsThreeOn(p + 61))) == -1;
+}
+
+TESS_AVX2 void BilevelAvx2(const uint8_t* bgr, uint8_t* bits, int width, const Form& form)
+{
+    const __m256i weightBG = _mm256_set1_epi32(WeightPair(form.kb, form.kg));
+    const __m256i weightR = _mm256_set1_epi32(WeightPair(form.kr, 0));
+    const __m256i k0 = _mm256_set1_epi32(form.k0);
+    // Puts each group of 8 pixels last to first, so that the byte mask's bit 7 is the first.
+    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3,
+                                             2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const uint8_t* p = bgr + 3 * x;
+        uint32_t word;
+        if (UniformAvx2(p)) {
+            word = form(p) ? 0xFFFFFFFFu : 0;
+        } else {
+            const Sums v = Weigh(Split(p), weightBG, weightR);
+            const __m256i lo = _mm256_packs_epi32(_mm256_cmpgt_epi32(v.s[0], k0), _mm256_cmpgt_epi32(v.s[1], k0));
+            const __m256i hi = _mm256_packs_epi32(_mm256_cmpgt_epi32(v.s[2], k0), _mm256_cmpgt_epi32(v.s[3], k0));
+            word = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_shuffle_epi8(_mm256_packs_epi16(lo, hi), reverse)));
+        }
+        std::memcpy(bits + (x >> 3), &word, sizeof word);  // byte 0 holds pixels 0-7
+    }
+    BilevelTail(bgr, bits, x, width, form);
 }
 
 bool HasAvx2()
@@ -58,53 +237,96 @@ bool HasAvx2()
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
-#endif
 
-GreyFunction PickGrey()
+#endif  // TESS_X86
+
+using GreyFunction = void (*)(const uint8_t*, uint8_t*, int);
+using BilevelFunction = void (*)(const uint8_t*, uint8_t*, int, const Form&);
+
+// The SSE2 build of the grey row is the plain loop, which the vectoriser already turns into
+// SSE2 code there.
+GreyFunction GreyOf(RowKernel kernel)
 {
-#ifdef TESS_AVX2
-    if (HasAvx2())
-        return GreyAvx2;
+    switch (kernel) {
+    case RowKernel::Plain:
+        return GreyPlain;
+#ifdef TESS_X86
+    case RowKernel::Sse2:
+        return GreyPlain;
+    case RowKernel::Avx2:
+        return HasAvx2() ? GreyAvx2 : nullptr;
 #endif
-    return GreyPlain;
+    default:
+        return nullptr;
+    }
 }
 
-MaskFunction PickMask()
+BilevelFunction BilevelOf(RowKernel kernel)
 {
-#ifdef TESS_AVX2
-    if (HasAvx2())
-        return MaskAvx2;
+    switch (kernel) {
+    case RowKernel::Plain:
+        return BilevelPlain;
+#ifdef TESS_X86
+    case RowKernel::Sse2:
+        return BilevelSse2;
+    case RowKernel::Avx2:
+        return HasAvx2() ? BilevelAvx2 : nullptr;
 #endif
-    return MaskPlain;
+    default:
+        return nullptr;
+    }
+}
+
+template <typename F>
+F Best(F (*of)(RowKernel))
+{
+    for (RowKernel k : {RowKernel::Avx2, RowKernel::Sse2})
+        if (F f = of(k))
+            return f;
+    return of(RowKernel::Plain);
+}
+
+// The vector builds multiply 16-bit halves; wider weights take the plain loop.
+bool VectorWeights(const Form& form)
+{
+    auto fits = [](int k) { return k >= -32767 && k <= 32767; };
+    return fits(form.kr) && fits(form.kg) && fits(form.kb);
 }
 
 }  // namespace
 
 void GreyRow(const uint8_t* bgr, uint8_t* grey, int width)
 {
-    static const GreyFunction convert = PickGrey();
+    static const GreyFunction convert = Best(GreyOf);
     convert(bgr, grey, width);
 }
 
-void BilevelRow(const uint8_t* bgr, uint8_t* bits, int width, int kr, int kg, int kb, int k0, uint8_t* mask)
+void BilevelRow(const uint8_t* bgr, uint8_t* bits, int width, int kr, int kg, int kb, int k0)
 {
-    static const MaskFunction decide = PickMask();
-    decide(bgr, mask, width, kr, kg, kb, k0);
-    int x = 0;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    for (; x + 8 <= width; x += 8) {
-        // Eight bytes of 0 or 1 (first pixel lowest) gathered into one byte, first pixel highest.
-        uint64_t v;
-        std::memcpy(&v, mask + x, sizeof v);
-        bits[x >> 3] = static_cast<uint8_t>((v * 0x8040201008040201ull) >> 56);
-    }
-#endif
-    for (; x < width; x += 8) {
-        unsigned byte = 0;
-        for (int k = 0; k < 8 && x + k < width; ++k)
-            byte |= static_cast<unsigned>(mask[x + k]) << (7 - k);
-        bits[x >> 3] = static_cast<uint8_t>(byte);
-    }
+    static const BilevelFunction decide = Best(BilevelOf);
+    const Form form{kr, kg, kb, k0};
+    (VectorWeights(form) ? decide : BilevelPlain)(bgr, bits, width, form);
+}
+
+bool RowKernelAvailable(RowKernel kernel) { return GreyOf(kernel) && BilevelOf(kernel); }
+
+bool GreyRowWith(RowKernel kernel, const uint8_t* bgr, uint8_t* grey, int width)
+{
+    const GreyFunction convert = GreyOf(kernel);
+    if (!convert)
+        return false;
+    convert(bgr, grey, width);
+    return true;
+}
+
+bool BilevelRowWith(RowKernel kernel, const uint8_t* bgr, uint8_t* bits, int width, int kr, int kg, int kb, int k0)
+{
+    const BilevelFunction decide = BilevelOf(kernel);
+    if (!decide)
+        return false;
+    const Form form{kr, kg, kb, k0};
+    (VectorWeights(form) ? decide : BilevelPlain)(bgr, bits, width, form);
+    return true;
 }
 
 }  // namespace imaging

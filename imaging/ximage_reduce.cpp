@@ -112,9 +112,8 @@ bool CxImage::DecreaseBpp(int bits, const RGBQuad* palette, int colours)
             const int k0 = (c1.rgbRed * c1.rgbRed + c1.rgbGreen * c1.rgbGreen + c1.rgbBlue * c1.rgbBlue)
                            - (c0.rgbRed * c0.rgbRed + c0.rgbGreen * c0.rgbGreen + c0.rgbBlue * c0.rgbBlue);
             // Entry 1 wins when its distance is strictly smaller: kr*r + kg*g + kb*b > k0.
-            std::vector<uint8_t> mask(static_cast<size_t>(m_width));
             for (int y = 0; y < m_height; ++y)
-                imaging::BilevelRow(GetRow(y), out.data() + y * stride, m_width, kr, kg, kb, k0, mask.data());
+                imaging::BilevelRow(GetRow(y), out.data() + y * stride, m_width, kr, kg, kb, k0);
         } else {
             NearestCache nearest(target.data(), count);
             for (int y = 0; y < m_height; ++y) {

@@ -9,6 +9,11 @@
 #include <new>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -24,6 +29,31 @@ void PutU32(unsigned char* p, uint32_t v)
     p[1] = static_cast<unsigned char>(v >> 8);
     p[2] = static_cast<unsigned char>(v >> 16);
     p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+// Exchanges n bytes at a with n bytes at b (apart), 64 at a time through registers.
+void SwapRows(unsigned char* a, unsigned char* b, size_t n)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto store = [](unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    for (; i + 64 <= n; i += 64) {
+        const __m128i a0 = load(a + i), a1 = load(a + i + 16), a2 = load(a + i + 32), a3 = load(a + i + 48);
+        const __m128i b0 = load(b + i), b1 = load(b + i + 16), b2 = load(b + i + 32), b3 = load(b + i + 48);
+        store(a + i, b0), store(a + i + 16, b1), store(a + i + 32, b2), store(a + i + 48, b3);
+        store(b + i, a0), store(b + i + 16, a1), store(b + i + 32, a2), store(b + i + 48, a3);
+    }
+#endif
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        std::memcpy(a + i, &y, 8);
+        std::memcpy(b + i, &x, 8);
+    }
+    for (; i < n; ++i)
+        std::swap(a[i], b[i]);
 }
 
 } // namespace
@@ -121,26 +151,23 @@ bool CPageImage::Build(SplashBitmap& bitmap)
     m_height = height;
 
     // Rows top-down become bottom-up by exchanging them in pairs, in place; the paper colour the
-    // rasteriser cleared the padding to becomes zero on the way.
+    // rasteriser cleared the padding to becomes zero on the way. The pairs go from the middle
+    // out, so the rows a writer reads first (first in memory) are the ones last touched.
     const size_t rowBytes = static_cast<size_t>(3) * width;
     const size_t padding = static_cast<size_t>(stride) - rowBytes;
     unsigned char* rows = m_rows.data();
-    unsigned char scratch[4096];
-    for (int top = 0, bottom = height - 1; top <= bottom; ++top, --bottom) {
+    auto clearPadding = [rowBytes, padding](unsigned char* row) {
+        if (padding)
+            std::memset(row + rowBytes, 0, padding);
+    };
+    if (height % 2)
+        clearPadding(rows + stride * (height / 2));
+    for (int top = height / 2 - 1; top >= 0; --top) {
         unsigned char* a = rows + stride * top;
-        unsigned char* b = rows + stride * bottom;
-        if (padding) {
-            std::memset(a + rowBytes, 0, padding);
-            std::memset(b + rowBytes, 0, padding);
-        }
-        if (a == b)
-            break;
-        for (size_t at = 0; at < rowBytes; at += sizeof scratch) {
-            const size_t n = std::min(sizeof scratch, rowBytes - at);
-            std::memcpy(scratch, a + at, n);
-            std::memcpy(a + at, b + at, n);
-            std::memcpy(b + at, scratch, n);
-        }
+        unsigned char* b = rows + stride * (height - 1 - top);
+        SwapRows(a, b, rowBytes);
+        clearPadding(a);
+        clearPadding(b);
     }
     return true;
 }

@@ -1,10 +1,12 @@
 // The page image format, the page clamp, the image skip on clamped pages and the text switch.
 #include "engine/pdf_document.h"
 #include "tests/engine/render_support.h"
+#include "engine/pdf/page_image.h"
 #include "engine/pdf/splash_page_device.h"
 
 #include <GfxState.h>
 #include <Page.h>
+#include <splash/SplashBitmap.h>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,33 @@ TEST(PageImage, HeaderAndRowsOfTinyPages)
                 EXPECT_EQ(v.At(x, y), c.rowsTopDown[y]) << "pixel " << x << "," << y;
             for (int p = 3 * c.width; p < c.stride; ++p)
                 EXPECT_EQ(v.Row(y)[p], 0) << "padding of row " << y;
+        }
+    }
+}
+
+// Rows of every width class (shorter than the 64 bytes moved at once, a multiple of them, with
+// a rest, with and without padding) and odd and even heights come out bottom-up, padding zero.
+TEST(PageImage, BuildTurnsRowsOfAnySize)
+{
+    for (int width : {1, 5, 21, 22, 64, 101, 2480}) {
+        for (int height : {1, 2, 3, 4, 7, 10}) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+            SplashBitmap bitmap(width, height, 4, splashModeBGR8, false, true);
+            const int stride = bitmap.getRowSize();
+            ASSERT_EQ(stride, CPageImage::Stride(width));
+            auto valueAt = [](int y, int at) { return static_cast<unsigned char>(y * 37 + at * 11 + 1); };
+            for (int y = 0; y < height; ++y)
+                for (int at = 0; at < stride; ++at)
+                    bitmap.getDataPtr()[y * stride + at] = at < 3 * width ? valueAt(y, at) : 0xFF;
+            CPageImage image;
+            ASSERT_TRUE(image.Build(bitmap));
+            ASSERT_EQ(image.RowsSize(), int64_t(stride) * height);
+            const unsigned char* rows = image.Rows();
+            for (int y = 0; y < height; ++y) {
+                const unsigned char* row = rows + int64_t(stride) * (height - 1 - y);
+                for (int at = 0; at < stride; ++at)
+                    ASSERT_EQ(row[at], at < 3 * width ? valueAt(y, at) : 0) << "row " << y << ", byte " << at;
+            }
         }
     }
 }
