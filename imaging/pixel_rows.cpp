@@ -60,6 +60,8 @@ inline __attribute__((always_inline)) void BilevelBlock(const uint8_t* bgr, uint
         bits[x >> 3] = PackEight(mask + x);
 }
 
+inline uint8_t GreyOf(const uint8_t* p) { return static_cast<uint8_t>((117u * p[0] + 601u * p[1] + 306u * p[2]) >> 10); }
+
 TESS_VECTORISE void GreyPlain(const uint8_t* bgr, uint8_t* grey, int width)
 {
     for (int x = 0; x < width; ++x) {
@@ -103,6 +105,25 @@ TESS_VECTORISE void BilevelSse2(const uint8_t* bgr, uint8_t* bits, int width, co
         BilevelBlock<32>(p, bits + (x >> 3), form);
     }
     BilevelTail(bgr, bits, x, width, form);
+}
+
+TESS_VECTORISE void GreySse2(const uint8_t* bgr, uint8_t* grey, int width)
+{
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const uint8_t* p = bgr + 3 * x;
+        if (UniformSse2(p)) {
+            std::memset(grey + x, GreyOf(p), 32);
+            continue;
+        }
+        // Through a block of its own, so that in place no store can meet a byte still to be read.
+        uint8_t block[32];
+        for (int k = 0; k < 32; ++k)
+            block[k] = static_cast<uint8_t>((117u * p[3 * k] + 601u * p[3 * k + 1] + 306u * p[3 * k + 2]) >> 10);
+        std::memcpy(grey + x, block, sizeof block);
+    }
+    for (; x < width; ++x)
+        grey[x] = GreyOf(bgr + 3 * x);
 }
 
 // pshufb masks that gather one channel of 16 pixels (48 bytes) from the 16 bytes at 16 * chunk.
@@ -177,24 +198,6 @@ inline int WeightPair(int first, int second)
     return static_cast<int>((static_cast<uint32_t>(second) << 16) | (static_cast<uint32_t>(first) & 0xFFFFu));
 }
 
-TESS_AVX2 void GreyAvx2(const uint8_t* bgr, uint8_t* grey, int width)
-{
-    const __m256i weightBG = _mm256_set1_epi32(WeightPair(117, 601));
-    const __m256i weightR = _mm256_set1_epi32(WeightPair(306, 0));
-    int x = 0;
-    // Each block is read whole before its 32 bytes are stored, which in place lie at or before it.
-    for (; x + 32 <= width; x += 32) {
-        const Sums v = Weigh(Split(bgr + 3 * x), weightBG, weightR);
-        const __m256i lo = _mm256_packs_epi32(_mm256_srli_epi32(v.s[0], 10), _mm256_srli_epi32(v.s[1], 10));
-        const __m256i hi = _mm256_packs_epi32(_mm256_srli_epi32(v.s[2], 10), _mm256_srli_epi32(v.s[3], 10));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grey + x), _mm256_packus_epi16(lo, hi));
-    }
-    for (; x < width; ++x) {
-        const unsigned v = 117u * bgr[3 * x] + 601u * bgr[3 * x + 1] + 306u * bgr[3 * x + 2];
-        grey[x] = static_cast<uint8_t>(v >> 10);
-    }
-}
-
 TESS_AVX2_INLINE __m256i SameAsThreeOn(const uint8_t* p)
 {
     return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
@@ -205,6 +208,27 @@ TESS_AVX2_INLINE bool UniformAvx2(const uint8_t* p)
 {
     return _mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(SameAsThreeOn(p), SameAsThreeOn(p + 32)),
                                                  SameAsThreeOn(p + 61))) == -1;
+}
+
+TESS_AVX2 void GreyAvx2(const uint8_t* bgr, uint8_t* grey, int width)
+{
+    const __m256i weightBG = _mm256_set1_epi32(WeightPair(117, 601));
+    const __m256i weightR = _mm256_set1_epi32(WeightPair(306, 0));
+    int x = 0;
+    // Each block is read whole before its 32 bytes are stored, which in place lie at or before it.
+    for (; x + 32 <= width; x += 32) {
+        const uint8_t* p = bgr + 3 * x;
+        if (UniformAvx2(p)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(grey + x), _mm256_set1_epi8(static_cast<char>(GreyOf(p))));
+            continue;
+        }
+        const Sums v = Weigh(Split(p), weightBG, weightR);
+        const __m256i lo = _mm256_packs_epi32(_mm256_srli_epi32(v.s[0], 10), _mm256_srli_epi32(v.s[1], 10));
+        const __m256i hi = _mm256_packs_epi32(_mm256_srli_epi32(v.s[2], 10), _mm256_srli_epi32(v.s[3], 10));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grey + x), _mm256_packus_epi16(lo, hi));
+    }
+    for (; x < width; ++x)
+        grey[x] = GreyOf(bgr + 3 * x);
 }
 
 TESS_AVX2 void BilevelAvx2(const uint8_t* bgr, uint8_t* bits, int width, const Form& form)
@@ -243,16 +267,14 @@ bool HasAvx2()
 using GreyFunction = void (*)(const uint8_t*, uint8_t*, int);
 using BilevelFunction = void (*)(const uint8_t*, uint8_t*, int, const Form&);
 
-// The SSE2 build of the grey row is the plain loop, which the vectoriser already turns into
-// SSE2 code there.
-GreyFunction GreyOf(RowKernel kernel)
+GreyFunction GreyBuild(RowKernel kernel)
 {
     switch (kernel) {
     case RowKernel::Plain:
         return GreyPlain;
 #ifdef TESS_X86
     case RowKernel::Sse2:
-        return GreyPlain;
+        return GreySse2;
     case RowKernel::Avx2:
         return HasAvx2() ? GreyAvx2 : nullptr;
 #endif
@@ -261,7 +283,7 @@ GreyFunction GreyOf(RowKernel kernel)
     }
 }
 
-BilevelFunction BilevelOf(RowKernel kernel)
+BilevelFunction BilevelBuild(RowKernel kernel)
 {
     switch (kernel) {
     case RowKernel::Plain:
@@ -297,22 +319,22 @@ bool VectorWeights(const Form& form)
 
 void GreyRow(const uint8_t* bgr, uint8_t* grey, int width)
 {
-    static const GreyFunction convert = Best(GreyOf);
+    static const GreyFunction convert = Best(GreyBuild);
     convert(bgr, grey, width);
 }
 
 void BilevelRow(const uint8_t* bgr, uint8_t* bits, int width, int kr, int kg, int kb, int k0)
 {
-    static const BilevelFunction decide = Best(BilevelOf);
+    static const BilevelFunction decide = Best(BilevelBuild);
     const Form form{kr, kg, kb, k0};
     (VectorWeights(form) ? decide : BilevelPlain)(bgr, bits, width, form);
 }
 
-bool RowKernelAvailable(RowKernel kernel) { return GreyOf(kernel) && BilevelOf(kernel); }
+bool RowKernelAvailable(RowKernel kernel) { return GreyBuild(kernel) && BilevelBuild(kernel); }
 
 bool GreyRowWith(RowKernel kernel, const uint8_t* bgr, uint8_t* grey, int width)
 {
-    const GreyFunction convert = GreyOf(kernel);
+    const GreyFunction convert = GreyBuild(kernel);
     if (!convert)
         return false;
     convert(bgr, grey, width);
@@ -321,7 +343,7 @@ bool GreyRowWith(RowKernel kernel, const uint8_t* bgr, uint8_t* grey, int width)
 
 bool BilevelRowWith(RowKernel kernel, const uint8_t* bgr, uint8_t* bits, int width, int kr, int kg, int kb, int k0)
 {
-    const BilevelFunction decide = BilevelOf(kernel);
+    const BilevelFunction decide = BilevelBuild(kernel);
     if (!decide)
         return false;
     const Form form{kr, kg, kb, k0};

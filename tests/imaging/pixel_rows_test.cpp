@@ -65,6 +65,20 @@ void CheckBilevel(const Kernel& k, const Form& f, const std::vector<uint8_t>& bg
     }
 }
 
+void CheckGrey(const Kernel& k, const std::vector<uint8_t>& bgr, int width, int rows, const std::string& what)
+{
+    std::vector<uint8_t> grey(width + 32);
+    for (int y = 0; y < rows; ++y) {
+        std::fill(grey.begin(), grey.end(), 0xA5);
+        const uint8_t* row = bgr.data() + size_t(3) * width * y;
+        ASSERT_TRUE(imaging::GreyRowWith(k.kernel, row, grey.data(), width));
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(grey[x], Grey(row + 3 * x)) << k.name << ", " << what << ": width " << width << ", row " << y
+                                                  << ", pixel " << x;
+        ASSERT_EQ(grey[width], 0xA5) << k.name << ", " << what << ": width " << width << " wrote past the row";
+    }
+}
+
 TEST(PixelRows, EveryColourInEveryBuild)
 {
     // Rows of 4093 pixels, a width that is no multiple of 8 or 32.
@@ -77,15 +91,7 @@ TEST(PixelRows, EveryColourInEveryBuild)
         bgr[3 * i + 2] = uint8_t(c >> 16);
     }
     for (const Kernel& k : Kernels()) {
-        std::vector<uint8_t> grey(w + 32);
-        for (int y = 0; y < h; ++y) {
-            std::fill(grey.begin(), grey.end(), 0xA5);
-            const uint8_t* row = bgr.data() + size_t(3) * w * y;
-            ASSERT_TRUE(imaging::GreyRowWith(k.kernel, row, grey.data(), w));
-            for (int x = 0; x < w; ++x)
-                ASSERT_EQ(grey[x], Grey(row + 3 * x)) << k.name << ": row " << y << ", pixel " << x;
-            ASSERT_EQ(grey[w], 0xA5) << k.name << " wrote past the row";
-        }
+        CheckGrey(k, bgr, w, h, "every colour");
         for (const Form& f : kForms)
             CheckBilevel(k, f, bgr, w, h, "every colour");
     }
@@ -93,7 +99,8 @@ TEST(PixelRows, EveryColourInEveryBuild)
 
 // Rows that are mostly one colour, where the vector builds decide whole blocks at once: a
 // single pixel that differs in one channel only, at every place in a block and across the
-// end of the row, must still get its own bit.
+// end of the row, must still get its own bit and its own grey (a step of 1 crosses the
+// black-and-white threshold; one of 127 also moves the grey).
 TEST(PixelRows, OddPixelsInRunsOfOneColour)
 {
     const Form& f = kForms[0];
@@ -103,20 +110,25 @@ TEST(PixelRows, OddPixelsInRunsOfOneColour)
     for (const Kernel& k : Kernels()) {
         for (int width : widths) {
             for (int background = 0; background < 2; ++background) {
-                // Row y has its odd pixel at y % width with channel y / width changed; the last
-                // rows are all background.
-                const int rows = 3 * width + 1;
-                std::vector<uint8_t> bgr(size_t(3) * width * rows);
-                for (int y = 0; y < rows; ++y) {
-                    for (int x = 0; x < width; ++x) {
-                        uint8_t* p = &bgr[3 * (size_t(width) * y + x)];
-                        const uint8_t* c = background ? above : below;
-                        p[0] = c[0], p[1] = c[1], p[2] = c[2];
-                        if (y < 3 * width && x == y % width)
-                            p[y / width] = static_cast<uint8_t>(p[y / width] + (background ? -1 : 1));
+                for (int step : {1, 127}) {
+                    // Row y has its odd pixel at y % width with channel y / width changed; the last
+                    // rows are all background.
+                    const int rows = 3 * width + 1;
+                    std::vector<uint8_t> bgr(size_t(3) * width * rows);
+                    for (int y = 0; y < rows; ++y) {
+                        for (int x = 0; x < width; ++x) {
+                            uint8_t* p = &bgr[3 * (size_t(width) * y + x)];
+                            const uint8_t* c = background ? above : below;
+                            p[0] = c[0], p[1] = c[1], p[2] = c[2];
+                            if (y < 3 * width && x == y % width)
+                                p[y / width] = static_cast<uint8_t>(p[y / width] + (background ? -step : step));
+                        }
                     }
+                    const std::string what = std::string(background ? "odd dark pixel" : "odd light pixel") + ", step " +
+                                             std::to_string(step);
+                    CheckBilevel(k, f, bgr, width, rows, what);
+                    CheckGrey(k, bgr, width, rows, what);
                 }
-                CheckBilevel(k, f, bgr, width, rows, background ? "odd dark pixel" : "odd light pixel");
             }
         }
     }
@@ -140,13 +152,7 @@ TEST(PixelRows, RandomRunsInEveryBuild)
                         bgr[3 * i] = c[0], bgr[3 * i + 1] = c[1], bgr[3 * i + 2] = c[2];
                 }
                 CheckBilevel(k, f, bgr, width, rows, "random runs");
-                std::vector<uint8_t> grey(width);
-                for (int y = 0; y < rows; ++y) {
-                    const uint8_t* row = bgr.data() + size_t(3) * width * y;
-                    ASSERT_TRUE(imaging::GreyRowWith(k.kernel, row, grey.data(), width));
-                    for (int x = 0; x < width; ++x)
-                        ASSERT_EQ(grey[x], Grey(row + 3 * x)) << k.name << ": width " << width << ", pixel " << x;
-                }
+                CheckGrey(k, bgr, width, rows, "random runs");
             }
         }
     }
@@ -156,10 +162,11 @@ TEST(PixelRows, GreyInPlaceMatchesGreyAside)
 {
     std::mt19937 random(7);
     for (const Kernel& k : Kernels()) {
-        for (int width : {1, 31, 32, 33, 64, 95, 97, 1000}) {
+        for (int width : {1, 31, 32, 33, 64, 95, 97, 200, 1000}) {
             std::vector<uint8_t> bgr(size_t(3) * width);
-            for (uint8_t& v : bgr)
-                v = static_cast<uint8_t>(random());
+            // Stretches of white between the noise, so that whole blocks are one colour too.
+            for (size_t i = 0; i < bgr.size(); ++i)
+                bgr[i] = (i / 3) % 80 < 40 ? 255 : static_cast<uint8_t>(random());
             std::vector<uint8_t> aside(width);
             ASSERT_TRUE(imaging::GreyRowWith(k.kernel, bgr.data(), aside.data(), width));
             std::vector<uint8_t> inPlace = bgr;
