@@ -42,15 +42,23 @@ bool CxImage::GrayScale()
 
     const int64_t stride = imaging::DibStride(m_width, 8);
     if (m_bpp == 24) {
-        // In place, row after row: a grey row never reaches the colour bytes still to be read.
-        uint8_t* rows = m_pixels.data();
+        // Into rows of their own rather than in place: the colour block then goes back to the
+        // allocator whole, so the allocator keeps a block of that size for the next page's
+        // bitmap instead of mapping (and clearing) fresh memory for each page.
+        int64_t bytes = 0;
+        imaging::PixelBuffer grey;
+        if (!imaging::RowsBytes(stride, m_height, bytes) || static_cast<uint64_t>(bytes) > SIZE_MAX ||
+            !grey.Allocate(static_cast<size_t>(bytes), false)) {
+            SetLastError("not enough memory for the grey picture");
+            return false;
+        }
         const size_t rowBytes = static_cast<size_t>(m_width);
-        for (int64_t y = 0; y < m_height; ++y) {
-            uint8_t* dst = rows + y * stride;
-            imaging::GreyRow(rows + y * m_stride, dst, m_width);
+        for (int y = 0; y < m_height; ++y) {
+            uint8_t* dst = grey.data() + y * stride;
+            imaging::GreyRow(GetRow(y), dst, m_width);
             std::memset(dst + rowBytes, 0, static_cast<size_t>(stride) - rowBytes);
         }
-        m_pixels.Shrink(static_cast<size_t>(stride * m_height));
+        m_pixels.swap(grey);
         SetGreyPalette(stride);
         return true;
     }
