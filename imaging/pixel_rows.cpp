@@ -231,29 +231,43 @@ TESS_AVX2 void GreyAvx2(const uint8_t* bgr, uint8_t* grey, int width)
         grey[x] = GreyOf(bgr + 3 * x);
 }
 
+// Puts each group of 8 pixels last to first, so that the byte mask's bit 7 is the first.
+alignas(32) constexpr uint8_t kReverseEights[32] = {7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
+                                                    7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8};
+
+// The bits of the 32 pixels at p as they go into the row: byte 0 (lowest) holds pixels 0-7.
+TESS_AVX2_INLINE uint32_t DecideBlock(const uint8_t* p, __m256i weightBG, __m256i weightR, __m256i k0)
+{
+    const Sums v = Weigh(Split(p), weightBG, weightR);
+    const __m256i lo = _mm256_packs_epi32(_mm256_cmpgt_epi32(v.s[0], k0), _mm256_cmpgt_epi32(v.s[1], k0));
+    const __m256i hi = _mm256_packs_epi32(_mm256_cmpgt_epi32(v.s[2], k0), _mm256_cmpgt_epi32(v.s[3], k0));
+    const __m256i reverse = _mm256_load_si256(reinterpret_cast<const __m256i*>(kReverseEights));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_shuffle_epi8(_mm256_packs_epi16(lo, hi), reverse)));
+}
+
 TESS_AVX2 void BilevelAvx2(const uint8_t* bgr, uint8_t* bits, int width, const Form& form)
 {
     const __m256i weightBG = _mm256_set1_epi32(WeightPair(form.kb, form.kg));
     const __m256i weightR = _mm256_set1_epi32(WeightPair(form.kr, 0));
     const __m256i k0 = _mm256_set1_epi32(form.k0);
-    // Puts each group of 8 pixels last to first, so that the byte mask's bit 7 is the first.
-    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3,
-                                             2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         const uint8_t* p = bgr + 3 * x;
-        uint32_t word;
-        if (UniformAvx2(p)) {
-            word = form(p) ? 0xFFFFFFFFu : 0;
-        } else {
-            const Sums v = Weigh(Split(p), weightBG, weightR);
-            const __m256i lo = _mm256_packs_epi32(_mm256_cmpgt_epi32(v.s[0], k0), _mm256_cmpgt_epi32(v.s[1], k0));
-            const __m256i hi = _mm256_packs_epi32(_mm256_cmpgt_epi32(v.s[2], k0), _mm256_cmpgt_epi32(v.s[3], k0));
-            word = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_shuffle_epi8(_mm256_packs_epi16(lo, hi), reverse)));
-        }
-        std::memcpy(bits + (x >> 3), &word, sizeof word);  // byte 0 holds pixels 0-7
+        const uint32_t word = UniformAvx2(p) ? (form(p) ? 0xFFFFFFFFu : 0) : DecideBlock(p, weightBG, weightR, k0);
+        std::memcpy(bits + (x >> 3), &word, sizeof word);
     }
-    BilevelTail(bgr, bits, x, width, form);
+    if (x == width)
+        return;
+    if (width < 32) {
+        BilevelTail(bgr, bits, x, width, form);
+        return;
+    }
+    // The last 32 pixels of the row, decided again from where they overlap the blocks before;
+    // as one stream, first pixel highest, the rest of the row is its low bits.
+    const int rest = width - x;
+    const uint32_t stream = __builtin_bswap32(DecideBlock(bgr + 3 * (width - 32), weightBG, weightR, k0)) << (32 - rest);
+    for (int i = 0; 8 * i < rest; ++i)
+        bits[(x >> 3) + i] = static_cast<uint8_t>(stream >> (24 - 8 * i));
 }
 
 bool HasAvx2()
