@@ -253,7 +253,8 @@ bool CConversionSession::RenderWithReadAhead(int page, const std::optional<PageF
     // folder that is there (else this call makes it, and only the next pages are written ahead).
     const bool writeAhead = file && EngineFolderExists(m_szOutputFolder);
     std::vector<CReadAhead::Ahead> ahead;
-    for (const int next : m_predictor.Next(m_pReadAhead->Workers(), GetPageCount())) {
+    const int count = (writeAhead ? 2 : 1) * m_pReadAhead->Workers();
+    for (const int next : m_predictor.Next(count, GetPageCount())) {
         int width = 0, height = 0;
         if (!m_pDocument->PageSize(next, width, height))
             continue;

@@ -308,7 +308,9 @@ void CReadAhead::Prepare(const std::vector<Ahead>& pages)
         int64_t held = PreparedBytesLocked();
         bool queued = false;
         for (const Ahead& a : pages) {
-            if (static_cast<int>(m_jobs.size()) >= m_workerCount)
+            // Pages written ahead hold no memory once written: twice as many keep the workers
+            // busy while the caller waits on a slow page.
+            if (static_cast<int>(m_jobs.size()) >= (a.file ? 2 : 1) * m_workerCount)
                 break;
             if (std::any_of(m_jobs.begin(), m_jobs.end(),
                             [&](const auto& j) { return j->request == a.request; }))

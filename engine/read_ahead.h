@@ -89,8 +89,9 @@ public:
         int64_t bytes = 0;  // rendering cost: rows and alpha plane
         std::optional<PageFile> file = std::nullopt;  // also written, into this file; none: rendered only
     };
-    // Asks for these pages, most likely first, within the memory budget; pages prepared or under
-    // way that are not among them are thrown away.
+    // Asks for these pages, most likely first, within the memory budget: as many as there are
+    // workers, twice as many where they are written; pages prepared or under way that are not
+    // among them are thrown away.
     void Prepare(const std::vector<Ahead>& pages);
     // Throws every prepared page away and waits until renders under way have stopped and freed
     // their memory; the workers stay for the next Prepare.
