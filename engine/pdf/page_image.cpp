@@ -31,7 +31,8 @@ void PutU32(unsigned char* p, uint32_t v)
     p[3] = static_cast<unsigned char>(v >> 24);
 }
 
-// Exchanges n bytes at a with n bytes at b (apart), 64 at a time through registers.
+// Exchanges n bytes at a with n bytes at b (apart), 64 at a time through registers. Stretches
+// that are the same in both (blank paper, mostly) are left unwritten, so their memory stays clean.
 void SwapRows(unsigned char* a, unsigned char* b, size_t n)
 {
     size_t i = 0;
@@ -41,6 +42,10 @@ void SwapRows(unsigned char* a, unsigned char* b, size_t n)
     for (; i + 64 <= n; i += 64) {
         const __m128i a0 = load(a + i), a1 = load(a + i + 16), a2 = load(a + i + 32), a3 = load(a + i + 48);
         const __m128i b0 = load(b + i), b1 = load(b + i + 16), b2 = load(b + i + 32), b3 = load(b + i + 48);
+        const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a0, b0), _mm_cmpeq_epi8(a1, b1)),
+                                           _mm_and_si128(_mm_cmpeq_epi8(a2, b2), _mm_cmpeq_epi8(a3, b3)));
+        if (_mm_movemask_epi8(same) == 0xFFFF)
+            continue;
         store(a + i, b0), store(a + i + 16, b1), store(a + i + 32, b2), store(a + i + 48, b3);
         store(b + i, a0), store(b + i + 16, a1), store(b + i + 32, a2), store(b + i + 48, a3);
     }

@@ -83,7 +83,9 @@ TEST(PageImage, HeaderAndRowsOfTinyPages)
 }
 
 // Rows of every width class (shorter than the 64 bytes moved at once, a multiple of them, with
-// a rest, with and without padding) and odd and even heights come out bottom-up, padding zero.
+// a rest, with and without padding) and odd and even heights come out bottom-up, padding zero;
+// of the stretches of 64 bytes, a third are the same in all rows, as blank paper is, and a
+// third differ from row to row in one byte only.
 TEST(PageImage, BuildTurnsRowsOfAnySize)
 {
     for (int width : {1, 5, 21, 22, 64, 101, 2480}) {
@@ -92,7 +94,14 @@ TEST(PageImage, BuildTurnsRowsOfAnySize)
             SplashBitmap bitmap(width, height, 4, splashModeBGR8, false, true);
             const int stride = bitmap.getRowSize();
             ASSERT_EQ(stride, CPageImage::Stride(width));
-            auto valueAt = [](int y, int at) { return static_cast<unsigned char>(y * 37 + at * 11 + 1); };
+            auto valueAt = [](int y, int at) {
+                const int stretch = at / 64;
+                if (stretch % 3 == 1)
+                    return static_cast<unsigned char>(0xEE);
+                if (stretch % 3 == 2)
+                    return static_cast<unsigned char>(at % 64 == stretch * 13 % 64 ? y : 0xEE);
+                return static_cast<unsigned char>(y * 37 + at * 11 + 1);
+            };
             for (int y = 0; y < height; ++y)
                 for (int at = 0; at < stride; ++at)
                     bitmap.getDataPtr()[y * stride + at] = at < 3 * width ? valueAt(y, at) : 0xFF;
