@@ -128,11 +128,13 @@ void CReadAhead::StartWorkers()
     if (!m_threads.empty() || m_workerCount == 0)
         return;
 #ifdef __GLIBC__
-    // Pages rendered on a worker are freed on the calling thread; with an allocator arena per
-    // thread the freed page-sized blocks stay scattered over the arenas and a long run's memory
-    // keeps climbing. One arena measured no slower and needs about two thirds of the memory.
-    static std::once_flag oneArena;
-    std::call_once(oneArena, [] { mallopt(M_ARENA_MAX, 1); });
+    // Pages made on one thread are often freed on another. Left to itself the allocator carves
+    // page-sized blocks out of each thread's arena, where freed ones stay scattered and a long
+    // run's memory keeps climbing; one arena for all would keep it flat but makes the renderers'
+    // many small allocations wait on each other (G4 on 8 threads took twice as long). Blocks of
+    // this size and more are mapped apart and given back whole when freed.
+    static std::once_flag largeBlocksApart;
+    std::call_once(largeBlocksApart, [] { mallopt(M_MMAP_THRESHOLD, 4 << 20); });
 #endif
     m_stop = false;
     for (int i = 0; i < m_workerCount; ++i) {
