@@ -270,12 +270,6 @@ TESS_AVX2 void BilevelAvx2(const uint8_t* bgr, uint8_t* bits, int width, const F
         bits[(x >> 3) + i] = static_cast<uint8_t>(stream >> (24 - 8 * i));
 }
 
-bool HasAvx2()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
 #endif  // TESS_X86
 
 using GreyFunction = void (*)(const uint8_t*, uint8_t*, int);
@@ -290,7 +284,7 @@ GreyFunction GreyBuild(RowKernel kernel)
     case RowKernel::Sse2:
         return GreySse2;
     case RowKernel::Avx2:
-        return HasAvx2() ? GreyAvx2 : nullptr;
+        return ProcessorRuns(RowKernel::Avx2) ? GreyAvx2 : nullptr;
 #endif
     default:
         return nullptr;
@@ -306,7 +300,7 @@ BilevelFunction BilevelBuild(RowKernel kernel)
     case RowKernel::Sse2:
         return BilevelSse2;
     case RowKernel::Avx2:
-        return HasAvx2() ? BilevelAvx2 : nullptr;
+        return ProcessorRuns(RowKernel::Avx2) ? BilevelAvx2 : nullptr;
 #endif
     default:
         return nullptr;
@@ -342,6 +336,27 @@ void BilevelRow(const uint8_t* bgr, uint8_t* bits, int width, int kr, int kg, in
     static const BilevelFunction decide = Best(BilevelBuild);
     const Form form{kr, kg, kb, k0};
     (VectorWeights(form) ? decide : BilevelPlain)(bgr, bits, width, form);
+}
+
+bool ProcessorRuns(RowKernel kernel)
+{
+    switch (kernel) {
+    case RowKernel::Plain:
+        return true;
+#if defined(__x86_64__)
+    case RowKernel::Sse2:
+        return true;  // part of x86-64 itself
+    case RowKernel::Avx2: {
+        static const bool avx2 = [] {
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2") != 0;
+        }();
+        return avx2;
+    }
+#endif
+    default:
+        return false;
+    }
 }
 
 bool RowKernelAvailable(RowKernel kernel) { return GreyBuild(kernel) && BilevelBuild(kernel); }

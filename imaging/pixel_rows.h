@@ -16,6 +16,9 @@ void BilevelRow(const uint8_t* bgr, uint8_t* bits, int width, int kr, int kg, in
 // The builds of the conversions above, for tests and benchmarks that hold each to the same
 // bytes. Plain is portable C++; the others exist on x86-64 when the processor runs them.
 enum class RowKernel { Plain, Sse2, Avx2 };
+// Whether this processor runs code built for kernel (the other pixel passes of the kit pick
+// their builds by it too).
+bool ProcessorRuns(RowKernel kernel);
 bool RowKernelAvailable(RowKernel kernel);
 // As above with the given build; false (nothing written) when it is not available.
 bool GreyRowWith(RowKernel kernel, const uint8_t* bgr, uint8_t* grey, int width);

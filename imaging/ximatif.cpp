@@ -260,11 +260,6 @@ __attribute__((target("avx2"))) TESS_NO_CONTRACTION void ConvertRowAvx2(uint8_t*
     ConvertRowPlain(out, p, tail, f);
 }
 
-bool HasAvx2()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 #endif
 
 using RowConverter = void (*)(uint8_t*, const uint8_t*, uint32_t, const YCbCrFormula&);
@@ -649,8 +644,7 @@ bool CxImageTIF::CanUse(YCbCrLanes lanes)
 #endif
     case YCbCrLanes::Avx2:
 #ifdef TESS_YCBCR_AVX2
-        static const bool hasAvx2 = HasAvx2();
-        return hasAvx2;
+        return imaging::ProcessorRuns(YCbCrLanes::Avx2);
 #else
         return false;
 #endif

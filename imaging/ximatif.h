@@ -2,6 +2,7 @@
 // libtiff, keeping a stream open between the pages of a multi-page file.
 #pragma once
 
+#include "imaging/pixel_rows.h"
 #include "imaging/ximage.h"
 
 #include <cstdint>
@@ -28,8 +29,8 @@ public:
     // The last message libtiff gave while this object failed; empty when it said nothing.
     const char* GetLibraryMessage() const { return m_libraryMessage.c_str(); }
 
-    // The ways of finding the codes of one-pixel clumps; every way gives the same bytes.
-    enum class YCbCrLanes { Plain, Sse2, Avx2 };
+    // The builds that find the codes of one-pixel clumps; every build gives the same bytes.
+    using YCbCrLanes = imaging::RowKernel;
     static bool CanUse(YCbCrLanes lanes);
     static YCbCrLanes BestYCbCrLanes();
 
