@@ -7,6 +7,11 @@
 # same pages as the lower bound, and rewrites its own section of bench/README.md.
 #
 #   bash bench/peers.sh            (BUILD_DIR, CORPUS and DPI may be set in the environment)
+#
+# TOOLS="render pdfconv pdfconv1" measures only those tools (pdfconv's rows against render only,
+# a few minutes instead of most of an hour) and prints the table without touching the README.
+# PDFCONV and RENDER_ONLY may name programs already built (an earlier build, to compare two in
+# one run); nothing is built then.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -31,12 +36,16 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 [ -d "$CORPUS" ] || { echo "corpus not found: $CORPUS" >&2; exit 1; }
-PDFCONV="$BUILD_DIR/bin/pdfconv"
-RENDER_ONLY="$BUILD_DIR/bin/bench_render_only"
-[ -f "$BUILD_DIR/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja >/dev/null
-if ! cmake --build "$BUILD_DIR" --target pdfconv bench_render_only >/dev/null; then
-  [ -x "$PDFCONV" ] && [ -x "$RENDER_ONLY" ] || { echo "build failed" >&2; exit 1; }
-  echo "warning: the build failed; measuring the programs already built" >&2
+if [ -n "${PDFCONV:-}" ] && [ -n "${RENDER_ONLY:-}" ]; then
+  [ -x "$PDFCONV" ] && [ -x "$RENDER_ONLY" ] || { echo "not executable: $PDFCONV or $RENDER_ONLY" >&2; exit 1; }
+else
+  PDFCONV="$BUILD_DIR/bin/pdfconv"
+  RENDER_ONLY="$BUILD_DIR/bin/bench_render_only"
+  [ -f "$BUILD_DIR/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja >/dev/null
+  if ! cmake --build "$BUILD_DIR" --target pdfconv bench_render_only >/dev/null; then
+    [ -x "$PDFCONV" ] && [ -x "$RENDER_ONLY" ] || { echo "build failed" >&2; exit 1; }
+    echo "warning: the build failed; measuring the programs already built" >&2
+  fi
 fi
 
 LOAD="$(cut -d' ' -f1 /proc/loadavg)"
@@ -113,7 +122,17 @@ measure() {
 }
 
 declare -A T=() M=() B=() F=()  # seconds, peak KB, output bytes, failures per tool|type|group
-TOOLS=(render pdfconv pdfconv1 pdftoppm pdftocairo gs mutool)
+ALL_TOOLS=(render pdfconv pdfconv1 pdftoppm pdftocairo gs mutool)
+read -r -a TOOLS <<<"${TOOLS:-${ALL_TOOLS[*]}}"
+PARTIAL=0
+[ "${#TOOLS[@]}" -ne "${#ALL_TOOLS[@]}" ] && PARTIAL=1
+for tool in "${TOOLS[@]}"; do
+  [[ " ${ALL_TOOLS[*]} " == *" $tool "* ]] || { echo "unknown tool: $tool" >&2; exit 1; }
+done
+for tool in render pdfconv pdfconv1; do
+  [[ " ${TOOLS[*]} " == *" $tool "* ]] || { echo "TOOLS must hold render, pdfconv and pdfconv1" >&2; exit 1; }
+done
+measured() { [[ " ${TOOLS[*]} " == *" $1 "* ]]; }
 for type in "${TYPES[@]}"; do
   for tool in "${TOOLS[@]}"; do
     [ "$tool" = render ] && [ "$type" != g4 ] && continue  # one render-only figure per group
@@ -141,6 +160,7 @@ done
 # The slow page alone, bilevel (and PNG for mutool, which writes no TIFF).
 SLOW_LINE=""
 for tool in render pdfconv pdfconv1 pdftoppm gs mutool; do
+  measured "$tool" || continue
   type=g4; [ "$tool" = mutool ] && type=png
   # shellcheck disable=SC2046
   measure "$WORK/out" $(command_for "$tool" "$WORK/out" "$CORPUS/text-geotopo-117p.pdf" "$type" "$SLOW_PAGE-$SLOW_PAGE")
@@ -169,12 +189,15 @@ RSS_580=$RSS
 HUGE="$CORPUS/large-hugemono-116in-35000px-ccitt.pdf"
 measure "$WORK/out" "$PDFCONV" --dpi "$DPI" --out "$WORK/out" --format tif --depth 1 "$HUGE"
 HUGE_PDFCONV="$(tr '\n' ' ' <"$WORK/stdout")exit $STATUS, ${ELAPSED} s"
-measure "$WORK/out" pdftoppm -r "$DPI" -mono -tiff -tiffcompression ccittfax4 "$HUGE" "$WORK/out/p"
-HUGE_PDFTOPPM="exit $STATUS, ${ELAPSED} s"
-mkdir -p "$WORK/out"
-pdftoppm -r "$DPI" -mono -tiff -tiffcompression ccittfax4 "$HUGE" "$WORK/out/p" 2>/dev/null || true
-HUGE_SIZE="$(tiffinfo "$WORK"/out/p*.tif 2>/dev/null | grep -o 'Image Width: [0-9]* Image Length: [0-9]*' | head -n 1)"
-rm -rf "$WORK/out"
+HUGE_PDFTOPPM="not measured"; HUGE_SIZE=""
+if measured pdftoppm; then
+  measure "$WORK/out" pdftoppm -r "$DPI" -mono -tiff -tiffcompression ccittfax4 "$HUGE" "$WORK/out/p"
+  HUGE_PDFTOPPM="exit $STATUS, ${ELAPSED} s"
+  mkdir -p "$WORK/out"
+  pdftoppm -r "$DPI" -mono -tiff -tiffcompression ccittfax4 "$HUGE" "$WORK/out/p" 2>/dev/null || true
+  HUGE_SIZE="$(tiffinfo "$WORK"/out/p*.tif 2>/dev/null | grep -o 'Image Width: [0-9]* Image Length: [0-9]*' | head -n 1)"
+  rm -rf "$WORK/out"
+fi
 
 # --- the table ---------------------------------------------------------------------------------
 pps() { calc "${GROUP_PAGES[$2]} / $1"; }
@@ -225,13 +248,14 @@ table() {
     done
   done
   echo
+  [ "$PARTIAL" -eq 1 ] && echo "Peers not measured in this run (TOOLS=${TOOLS[*]})." && echo
   local ours=0 theirs=0
-  for g in "${GROUPS_ORDER[@]}"; do
+  measured pdftoppm && for g in "${GROUPS_ORDER[@]}"; do
     ours=$((ours + ${B[pdfconv|png|$g]})); theirs=$((theirs + ${B[pdftoppm|png|$g]}))
   done
   local why=""
   [ "$ours" -gt "$theirs" ] && why=", the cost of its faster zlib settings"
-  echo "PNG size: pdfconv $(mb_bytes "$ours") MB against pdftoppm's $(mb_bytes "$theirs") MB" \
+  measured pdftoppm && echo "PNG size: pdfconv $(mb_bytes "$ours") MB against pdftoppm's $(mb_bytes "$theirs") MB" \
        "($(awk "BEGIN { printf \"%+.2f\", 100 * $ours / $theirs - 100 }")%$why)."
   echo "pdftoppm -mono/-gray and gs tiffg4/tiffgray render in a 1-bit or grey mode, which is"
   echo "cheaper on large sparse pages; pdfconv always renders BGR 8-bit. gs's tifflzw device is"
@@ -263,6 +287,9 @@ THREADS=$(( $(nproc) - 1 )); [ "$THREADS" -lt 1 ] && THREADS=1; [ "$THREADS" -gt
 TABLE="$(table)"
 echo
 echo "$TABLE"
+
+# A partial run leaves the README's table, which holds the peers, as it is.
+[ "$PARTIAL" -eq 1 ] && exit 0
 
 # Rewrite only our section of bench/README.md.
 BEGIN="<!-- peers.sh: begin -->"
