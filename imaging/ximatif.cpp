@@ -421,6 +421,37 @@ void CxImageTIF::DiscardStream()
     m_pageCount = 0;
 }
 
+// Whole strips coded here and handed over raw: libtiff's directory comes out as with its scanlines.
+bool CxImageTIF::WriteLzwStrips(TIFF* tif, uint32_t width, uint32_t height, uint32_t rowsPerStrip)
+{
+    if (!m_lzw)
+        m_lzw.reset(new (std::nothrow) imaging::TiffLzwCoder);
+    if (!m_lzw || !m_lzw->IsReady())
+        return false;
+    const size_t rowBytes = (static_cast<size_t>(width) * static_cast<size_t>(m_bpp) + 7) / 8;
+    const uint32_t stripRows = std::min(rowsPerStrip, height);
+    const size_t stripBytes = rowBytes * stripRows;
+    std::unique_ptr<uint8_t[]> strip = Allocate(stripBytes);
+    std::unique_ptr<uint8_t[]> coded = Allocate(imaging::TiffLzwCoder::CodedSizeBound(stripBytes));
+    if (!strip || !coded)
+        return false;
+
+    // Samples of 8 bits and more go with the horizontal predictor (see EncodeBody).
+    const imaging::LzwStripRows kind = m_bpp == 24  ? imaging::LzwStripRows::SwappedDifferences
+                                       : m_bpp == 8 ? imaging::LzwStripRows::Differences
+                                                    : imaging::LzwStripRows::AsTheyAre;
+    tstrip_t stripNumber = 0;
+    for (uint32_t y = 0; y < height; y += stripRows, ++stripNumber) {
+        const uint32_t k = std::min(stripRows, height - y);
+        imaging::PrepareLzwStripRows(strip.get(), GetRow(static_cast<int>(height - 1 - y)), -m_stride, k,
+                                     rowBytes, kind);
+        const size_t codedBytes = m_lzw->CodeStrip(strip.get(), rowBytes * k, coded.get());
+        if (TIFFWriteRawStrip(tif, stripNumber, coded.get(), static_cast<tmsize_t>(codedBytes)) == -1)
+            return false;
+    }
+    return true;
+}
+
 bool CxImageTIF::Fail(const char* text)
 {
     SetLastError(text);
@@ -558,6 +589,8 @@ bool CxImageTIF::EncodeBody(TIFF* tif, bool multipage, int page, int pageCount)
 
     if (photometric == PHOTOMETRIC_YCBCR)
         return WriteYCbCrStrips(tif, width, height, rowsPerStrip);
+    if (codec == COMPRESSION_LZW && m_lzwCoder == LzwCoder::Kit && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24))
+        return WriteLzwStrips(tif, width, height, rowsPerStrip);
 
     const size_t stride = static_cast<size_t>(m_stride);
     std::unique_ptr<uint8_t[]> row = Allocate(stride);

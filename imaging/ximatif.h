@@ -3,10 +3,12 @@
 #pragma once
 
 #include "imaging/pixel_rows.h"
+#include "imaging/tiff_lzw.h"
 #include "imaging/ximage.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <sys/types.h>
 #include <string>
 
@@ -28,6 +30,10 @@ public:
     int GetPageCount() const { return m_pageCount; }
     // The last message libtiff gave while this object failed; empty when it said nothing.
     const char* GetLibraryMessage() const { return m_libraryMessage.c_str(); }
+
+    // Who codes LZW pages: the kit, or libtiff itself (kept to check the kit's bytes against).
+    enum class LzwCoder { Kit, Library };
+    void SetLzwCoder(LzwCoder coder) { m_lzwCoder = coder; }
 
     // The builds that find the codes of one-pixel clumps; every build gives the same bytes.
     using YCbCrLanes = imaging::RowKernel;
@@ -62,12 +68,16 @@ private:
     bool OpenStream(FILE* file);
     void DiscardStream();
     bool Fail(const char* text);
+    bool WriteLzwStrips(TIFF* stream, uint32_t width, uint32_t height, uint32_t rowsPerStrip);
 
     TIFF* m_stream = nullptr;
     FileStream m_file;
     bool m_multipage = false;
     int m_pageCount = 0;
     std::string m_libraryMessage;
+    LzwCoder m_lzwCoder = LzwCoder::Kit;
+    // Made on the first LZW page and kept for the next ones.
+    std::unique_ptr<imaging::TiffLzwCoder> m_lzw;
     // Distance between the rows that ConvertClump walks.
     int64_t m_stripRowStride = 0;
 
