@@ -1,6 +1,11 @@
 #include "imaging/tiff_lzw.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace imaging {
 
@@ -49,15 +54,37 @@ struct BitSink {
     }
 };
 
+// Where the run of byte at start ends (start holds byte).
+inline size_t RunEnd(const uint8_t* bytes, size_t start, size_t count, uint8_t byte)
+{
+    size_t i = start;
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const uint64_t pattern = 0x0101010101010101ull * byte;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if (const uint64_t differ = word ^ pattern)
+            return i + static_cast<size_t>(__builtin_ctzll(differ) / 8);
+    }
+#endif
+    while (i < count && bytes[i] == byte)
+        ++i;
+    return i;
+}
+
 }  // namespace
 
 TiffLzwCoder::TiffLzwCoder()
-    // Zeroed pages come from the system as they are first touched: only the rows of bytes
-    // that occur ever cost memory. Code 0 never passes the check of a string.
-    : m_child(static_cast<uint16_t*>(std::calloc(256 * 4096, sizeof(uint16_t))))
+    // Zeroed pages come from the system as they are first touched: only the parts for the
+    // bytes and runs that occur ever cost memory. Code 0 never passes the check of a string.
+    : m_child(static_cast<uint16_t*>(std::calloc(256 * 4096, sizeof(uint16_t)))),
+      m_run(static_cast<uint16_t*>(std::calloc(256 * 4096, sizeof(uint16_t))))
 {
     for (uint32_t& s : m_string)
         s = kNoString;
+    if (m_run)
+        for (uint32_t b = 0; b < 256; ++b)
+            m_run[256 + b] = static_cast<uint16_t>(b);
 }
 
 size_t TiffLzwCoder::CodeStrip(const uint8_t* bytes, size_t count, uint8_t* out)
@@ -71,14 +98,22 @@ size_t TiffLzwCoder::CodeStrip(const uint8_t* bytes, size_t count, uint8_t* out)
 
     uint16_t* const child = m_child.get();
     uint32_t* const strings = m_string;
+    uint16_t* const runs = m_run.get();
+    uint16_t* const longestRun = m_runLength;
     int bits = kMinBits;
     uint32_t maxCode = (1u << kMinBits) - 1;
     uint32_t freeCode = kFirstFree;
     // The ratio bookkeeping follows libtiff's to the byte: it decides where the clears fall.
     int64_t inCount = 1, outBits = kMinBits, checkpoint = kRatioGap, ratio = 0;
+    std::fill(longestRun, longestRun + 256, uint16_t{1});
 
     sink.Put(kClear, kMinBits);
     uint32_t prefix = bytes[0];
+    // The prefix's string is runByte repeated runLength times; runLength 0 when it is not a run.
+    uint32_t runByte = prefix;
+    size_t runLength = 1;
+    // Where the run of bytes found last ends: a long run goes on after its known part.
+    size_t runEnd = 0;
     auto restart = [&] {
         ratio = 0;
         inCount = 0;
@@ -87,25 +122,55 @@ size_t TiffLzwCoder::CodeStrip(const uint8_t* bytes, size_t count, uint8_t* out)
         sink.Put(kClear, bits);
         bits = kMinBits;
         maxCode = (1u << kMinBits) - 1;
+        std::fill(longestRun, longestRun + 256, uint16_t{1});
     };
 
     for (size_t i = 1; i < count; ++i) {
-        const uint32_t c = bytes[i];
-        ++inCount;
-        const uint32_t string = prefix << 8 | c;
-        const uint32_t known = child[c << 12 | prefix];
-        // Entries left from earlier strips or tables point at codes not given out yet, or at
-        // codes given to another string since.
-        if (known < freeCode && strings[known] == string) {
-            prefix = known;
-            continue;
+        uint32_t c = bytes[i];
+        if (c == runByte && runLength != 0) {
+            // The run goes on: to its end if the table knows a run that long, else to the
+            // longest it knows, whose next byte is then new to the table.
+            if (i >= runEnd)
+                runEnd = RunEnd(bytes, i, count, static_cast<uint8_t>(c));
+            const size_t end = runEnd;
+            const size_t reach = runLength + (end - i);
+            const size_t known = longestRun[c];
+            if (reach <= known) {
+                prefix = runs[reach * 256 + c];
+                runLength = reach;
+                inCount += static_cast<int64_t>(end - i);
+                i = end - 1;
+                continue;
+            }
+            const size_t step = known - runLength;
+            prefix = runs[known * 256 + c];
+            runLength = known;
+            inCount += static_cast<int64_t>(step) + 1;
+            i += step;
+        } else {
+            ++inCount;
+            const uint32_t known = child[c << 12 | prefix];
+            // Entries left from earlier strips or tables point at codes not given out yet, or
+            // at codes given to another string since.
+            if (known < freeCode && strings[known] == (prefix << 8 | c)) {
+                prefix = known;
+                runLength = 0;
+                continue;
+            }
         }
+
         sink.Put(prefix, bits);
         outBits += bits;
         child[c << 12 | prefix] = static_cast<uint16_t>(freeCode);
-        strings[freeCode] = string;
+        strings[freeCode] = prefix << 8 | c;
+        if (runLength != 0 && c == runByte) {
+            longestRun[c] = static_cast<uint16_t>(runLength + 1);
+            runs[(runLength + 1) * 256 + c] = static_cast<uint16_t>(freeCode);
+        }
         ++freeCode;
         prefix = c;
+        runByte = c;
+        runLength = 1;
         if (freeCode == kTableFull) {
             restart();
         } else if (freeCode > maxCode) {
@@ -141,30 +206,85 @@ size_t TiffLzwCoder::CodeStrip(const uint8_t* bytes, size_t count, uint8_t* out)
     return static_cast<size_t>(sink.out - out);
 }
 
+namespace {
+
+void DifferenceRow(uint8_t* __restrict o, const uint8_t* __restrict p, size_t bytes)
+{
+    o[0] = p[0];
+    size_t i = 1;
+#if defined(__SSE2__)
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_sub_epi8(here, before));
+    }
+#endif
+    for (; i < bytes; ++i)
+        o[i] = static_cast<uint8_t>(p[i] - p[i - 1]);
+}
+
+void SwappedDifferenceRow(uint8_t* __restrict o, const uint8_t* __restrict p, size_t bytes)
+{
+    o[0] = p[2];
+    o[1] = p[1];
+    o[2] = p[0];
+    size_t i = 3;
+#if defined(__SSE2__)
+    // Sixteen output bytes take red from two bytes on, green in place and blue from two bytes
+    // back, each the difference to the same sample a pixel before; three vectors make whole pixels.
+    // Starting at byte 6 keeps every load inside the row.
+    if (bytes >= 6 + 48 + 2) {
+        o[3] = static_cast<uint8_t>(p[5] - p[2]);
+        o[4] = static_cast<uint8_t>(p[4] - p[1]);
+        o[5] = static_cast<uint8_t>(p[3] - p[0]);
+        auto difference = [p](size_t at) {
+            return _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at - 3)));
+        };
+        // Byte j of vector v holds channel (16 v + j) % 3 of its pixel: 0 red, 1 green, 2 blue.
+        __m128i red[3], green[3];
+        for (int v = 0; v < 3; ++v) {
+            alignas(16) uint8_t r[16], g[16];
+            for (int j = 0; j < 16; ++j) {
+                r[j] = (16 * v + j) % 3 == 0 ? 0xFF : 0;
+                g[j] = (16 * v + j) % 3 == 1 ? 0xFF : 0;
+            }
+            red[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(r));
+            green[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(g));
+        }
+        for (i = 6; i + 48 + 2 <= bytes; i += 48)
+            for (int v = 0; v < 3; ++v) {
+                const size_t at = i + 16 * static_cast<size_t>(v);
+                const __m128i blue = _mm_andnot_si128(_mm_or_si128(red[v], green[v]), difference(at - 2));
+                const __m128i both = _mm_or_si128(_mm_and_si128(red[v], difference(at + 2)),
+                                                  _mm_and_si128(green[v], difference(at)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), _mm_or_si128(both, blue));
+            }
+    }
+#endif
+    for (; i < bytes; i += 3) {
+        o[i] = static_cast<uint8_t>(p[i + 2] - p[i - 1]);
+        o[i + 1] = static_cast<uint8_t>(p[i + 1] - p[i - 2]);
+        o[i + 2] = static_cast<uint8_t>(p[i] - p[i - 3]);
+    }
+}
+
+}  // namespace
+
 void PrepareLzwStripRows(uint8_t* out, const uint8_t* topRow, int64_t rowStride, uint32_t rows,
                          size_t rowBytes, LzwStripRows kind)
 {
     for (uint32_t r = 0; r < rows; ++r, out += rowBytes) {
-        const uint8_t* __restrict p = topRow + static_cast<int64_t>(r) * rowStride;
-        uint8_t* __restrict o = out;
+        const uint8_t* p = topRow + static_cast<int64_t>(r) * rowStride;
         switch (kind) {
         case LzwStripRows::AsTheyAre:
-            std::memcpy(o, p, rowBytes);
+            std::memcpy(out, p, rowBytes);
             break;
         case LzwStripRows::Differences:
-            o[0] = p[0];
-            for (size_t i = 1; i < rowBytes; ++i)
-                o[i] = static_cast<uint8_t>(p[i] - p[i - 1]);
+            DifferenceRow(out, p, rowBytes);
             break;
         case LzwStripRows::SwappedDifferences:
-            o[0] = p[2];
-            o[1] = p[1];
-            o[2] = p[0];
-            for (size_t i = 3; i < rowBytes; i += 3) {
-                o[i] = static_cast<uint8_t>(p[i + 2] - p[i - 1]);
-                o[i + 1] = static_cast<uint8_t>(p[i + 1] - p[i - 2]);
-                o[i + 2] = static_cast<uint8_t>(p[i] - p[i - 3]);
-            }
+            SwappedDifferenceRow(out, p, rowBytes);
             break;
         }
     }

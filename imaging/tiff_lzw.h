@@ -17,7 +17,7 @@ public:
     TiffLzwCoder& operator=(const TiffLzwCoder&) = delete;
 
     // False when the dictionary could not be allocated; CodeStrip must not be called then.
-    bool IsReady() const { return m_child != nullptr; }
+    bool IsReady() const { return m_child && m_run; }
     // Bytes CodeStrip may write for a strip of count bytes.
     static size_t CodedSizeBound(size_t count) { return count + count / 2 + count / 256 + 16; }
     // Codes count bytes as one strip into out (CodedSizeBound(count) bytes); returns the length.
@@ -32,6 +32,11 @@ private:
     std::unique_ptr<uint16_t[], FreeDeleter> m_child;
     // Each code's prefix code and byte, as prefix * 256 + byte.
     uint32_t m_string[4096];
+    // The codes of runs of one byte, indexed by length then byte: a run in the picture takes
+    // its longest known string in one step instead of a step per byte.
+    std::unique_ptr<uint16_t[], FreeDeleter> m_run;
+    // How long the longest run of each byte in the table is.
+    uint16_t m_runLength[256];
 };
 
 // How a strip's rows are made from the picture's.
