@@ -1,5 +1,6 @@
 #include "imaging/ximatif.h"
 
+#include "imaging/tiff_jpeg_strips.h"
 #include "imaging/ximage_pixels.h"
 
 #include <tiffio.h>
@@ -107,8 +108,9 @@ inline void FetchAhead(const uint8_t* pixel, int64_t offset)
 }
 
 // Codes of one-pixel clumps for a row of blue-green-red pixels, pixel by pixel: ConvertClump's
-// sums of one pixel.
-void ConvertRowPlain(uint8_t* out, const uint8_t* p, uint32_t pixels, const YCbCrFormula& f)
+// sums of one pixel, each code to its own plane.
+void ConvertRowPlain(uint8_t* ys, uint8_t* cbs, uint8_t* crs, const uint8_t* p, uint32_t pixels,
+                     const YCbCrFormula& f)
 {
     // Locals throughout: byte stores may alias the formula, which would reload it per pixel.
     const float* lumaRed = f.lumaRed;
@@ -117,21 +119,22 @@ void ConvertRowPlain(uint8_t* out, const uint8_t* p, uint32_t pixels, const YCbC
     const float cbFactor = f.cbFactor, crFactor = f.crFactor;
     float reference[6];
     std::copy(f.reference, f.reference + 6, reference);
-    for (; pixels > 0; --pixels, p += 3, out += 3) {
+    for (uint32_t x = 0; x < pixels; ++x, p += 3) {
         const int blue = p[0], green = p[1], red = p[2];
         const float luma = lumaGreen[green] + lumaBlue[blue] + lumaRed[red];
         const float cb = (static_cast<float>(blue) - luma) * cbFactor;
         const float cr = (static_cast<float>(red) - luma) * crFactor;
-        out[0] = static_cast<uint8_t>(CxImageTIF::QuantizeCode(luma, reference[0], reference[1], 255));
-        out[1] = static_cast<uint8_t>(CxImageTIF::QuantizeCode(cb, reference[2], reference[3], 127));
-        out[2] = static_cast<uint8_t>(CxImageTIF::QuantizeCode(cr, reference[4], reference[5], 127));
+        ys[x] = static_cast<uint8_t>(CxImageTIF::QuantizeCode(luma, reference[0], reference[1], 255));
+        cbs[x] = static_cast<uint8_t>(CxImageTIF::QuantizeCode(cb, reference[2], reference[3], 127));
+        crs[x] = static_cast<uint8_t>(CxImageTIF::QuantizeCode(cr, reference[4], reference[5], 127));
     }
 }
 
 #if defined(__SSE2__)
 // Four pixels at a time, so that the code formula's division runs on four lanes at once in the
 // same float order.
-void ConvertRowSse2(uint8_t* out, const uint8_t* p, uint32_t pixels, const YCbCrFormula& f)
+void ConvertRowSse2(uint8_t* ys, uint8_t* cbs, uint8_t* crs, const uint8_t* p, uint32_t pixels,
+                    const YCbCrFormula& f)
 {
     const float* lumaRed = f.lumaRed;
     const float* lumaGreen = f.lumaGreen;
@@ -140,40 +143,40 @@ void ConvertRowSse2(uint8_t* out, const uint8_t* p, uint32_t pixels, const YCbCr
     std::copy(f.reference, f.reference + 6, reference);
     const __m128 cbFactors = _mm_set1_ps(f.cbFactor), crFactors = _mm_set1_ps(f.crFactor);
     // Pages are mostly runs of one colour: four pixels just like the four before take the
-    // codes found for those.
+    // codes found for those (four Y, four Cb, four Cr).
     uint8_t lastPixels[12], lastCodes[12];
     bool haveLast = false;
     const uint32_t tail = pixels % 4;
     const int64_t nextRow = f.nextRow;
-    for (; pixels >= 4; pixels -= 4, p += 12, out += 12) {
+    for (; pixels >= 4; pixels -= 4, p += 12, ys += 4, cbs += 4, crs += 4) {
         FetchAhead(p, nextRow);
-        if (haveLast && memcmp(p, lastPixels, 12) == 0) {
-            memcpy(out, lastCodes, 12);
-            continue;
+        if (!haveLast || memcmp(p, lastPixels, 12) != 0) {
+            // Built from registers: four float stores read back as one vector would stall.
+            const __m128 lumas = _mm_setr_ps(lumaGreen[p[1]] + lumaBlue[p[0]] + lumaRed[p[2]],
+                                             lumaGreen[p[4]] + lumaBlue[p[3]] + lumaRed[p[5]],
+                                             lumaGreen[p[7]] + lumaBlue[p[6]] + lumaRed[p[8]],
+                                             lumaGreen[p[10]] + lumaBlue[p[9]] + lumaRed[p[11]]);
+            const __m128 blues = _mm_cvtepi32_ps(_mm_setr_epi32(p[0], p[3], p[6], p[9]));
+            const __m128 reds = _mm_cvtepi32_ps(_mm_setr_epi32(p[2], p[5], p[8], p[11]));
+            const __m128 cbValues = _mm_mul_ps(_mm_sub_ps(blues, lumas), cbFactors);
+            const __m128 crValues = _mm_mul_ps(_mm_sub_ps(reds, lumas), crFactors);
+            int32_t y[4], b[4], r[4];
+            QuantizeLanes(lumas, reference[0], reference[1], 255, y);
+            QuantizeLanes(cbValues, reference[2], reference[3], 127, b);
+            QuantizeLanes(crValues, reference[4], reference[5], 127, r);
+            for (int i = 0; i < 4; ++i) {
+                lastCodes[i] = static_cast<uint8_t>(y[i]);
+                lastCodes[4 + i] = static_cast<uint8_t>(b[i]);
+                lastCodes[8 + i] = static_cast<uint8_t>(r[i]);
+            }
+            memcpy(lastPixels, p, 12);
+            haveLast = true;
         }
-        // Built from registers: four float stores read back as one vector would stall.
-        const __m128 lumas = _mm_setr_ps(lumaGreen[p[1]] + lumaBlue[p[0]] + lumaRed[p[2]],
-                                         lumaGreen[p[4]] + lumaBlue[p[3]] + lumaRed[p[5]],
-                                         lumaGreen[p[7]] + lumaBlue[p[6]] + lumaRed[p[8]],
-                                         lumaGreen[p[10]] + lumaBlue[p[9]] + lumaRed[p[11]]);
-        const __m128 blues = _mm_cvtepi32_ps(_mm_setr_epi32(p[0], p[3], p[6], p[9]));
-        const __m128 reds = _mm_cvtepi32_ps(_mm_setr_epi32(p[2], p[5], p[8], p[11]));
-        const __m128 cbs = _mm_mul_ps(_mm_sub_ps(blues, lumas), cbFactors);
-        const __m128 crs = _mm_mul_ps(_mm_sub_ps(reds, lumas), crFactors);
-        int32_t y[4], b[4], r[4];
-        QuantizeLanes(lumas, reference[0], reference[1], 255, y);
-        QuantizeLanes(cbs, reference[2], reference[3], 127, b);
-        QuantizeLanes(crs, reference[4], reference[5], 127, r);
-        for (int i = 0; i < 4; ++i) {
-            lastCodes[3 * i] = static_cast<uint8_t>(y[i]);
-            lastCodes[3 * i + 1] = static_cast<uint8_t>(b[i]);
-            lastCodes[3 * i + 2] = static_cast<uint8_t>(r[i]);
-        }
-        memcpy(lastPixels, p, 12);
-        memcpy(out, lastCodes, 12);
-        haveLast = true;
+        memcpy(ys, lastCodes, 4);
+        memcpy(cbs, lastCodes + 4, 4);
+        memcpy(crs, lastCodes + 8, 4);
     }
-    ConvertRowPlain(out, p, tail, f);
+    ConvertRowPlain(ys, cbs, crs, p, tail, f);
 }
 #endif
 
@@ -201,8 +204,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256 Channel(__m128i low
 
 // Eight pixels at a time. The luma's terms are the tables' own products (one rounded float
 // multiplication each), added in the tables' order.
-__attribute__((target("avx2"))) TESS_NO_CONTRACTION void ConvertRowAvx2(uint8_t* out, const uint8_t* p,
-                                                                       uint32_t pixels, const YCbCrFormula& f)
+__attribute__((target("avx2"))) TESS_NO_CONTRACTION void ConvertRowAvx2(uint8_t* ys, uint8_t* cbs, uint8_t* crs,
+                                                                       const uint8_t* p, uint32_t pixels,
+                                                                       const YCbCrFormula& f)
 {
     const int64_t nextRow = f.nextRow;
     const __m256 redFactors = _mm256_set1_ps(f.coefficients[0]);
@@ -218,18 +222,14 @@ __attribute__((target("avx2"))) TESS_NO_CONTRACTION void ConvertRowAvx2(uint8_t*
     const __m128i greenHigh = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, -1, -1, -1, -1, -1, -1, -1, -1);
     const __m128i redLow = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     const __m128i redHigh = _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, -1, -1, -1, -1, -1, -1, -1, -1);
-    // Eight Y then eight Cb codes in one register and eight Cr in another, woven into 24 bytes.
-    const __m128i firstYCb = _mm_setr_epi8(0, 8, -1, 1, 9, -1, 2, 10, -1, 3, 11, -1, 4, 12, -1, 5);
-    const __m128i firstCr = _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1);
-    const __m128i restYCb = _mm_setr_epi8(13, -1, 6, 14, -1, 7, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i restCr = _mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1);
 
     // Pages are mostly runs of one colour: eight pixels just like the eight before take the
     // codes found for those. The upper half of an 8-byte load is zero, never all ones.
     __m128i lastLow = _mm_setzero_si128(), lastHigh = _mm_set1_epi8(-1);
-    __m128i codesLow = _mm_setzero_si128(), codesHigh = _mm_setzero_si128();
+    // Eight Y codes then eight Cb in one register, eight Cr in the low half of another.
+    __m128i yCb = _mm_setzero_si128(), cr = _mm_setzero_si128();
     const uint32_t tail = pixels % 8;
-    for (; pixels >= 8; pixels -= 8, p += 24, out += 24) {
+    for (; pixels >= 8; pixels -= 8, p += 24, ys += 8, cbs += 8, crs += 8) {
         FetchAhead(p, nextRow);
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
@@ -241,28 +241,27 @@ __attribute__((target("avx2"))) TESS_NO_CONTRACTION void ConvertRowAvx2(uint8_t*
             const __m256 lumas = _mm256_add_ps(
                 _mm256_add_ps(_mm256_mul_ps(greens, greenFactors), _mm256_mul_ps(blues, blueFactors)),
                 _mm256_mul_ps(reds, redFactors));
-            const __m256 cbs = _mm256_mul_ps(_mm256_sub_ps(blues, lumas), cbFactors);
-            const __m256 crs = _mm256_mul_ps(_mm256_sub_ps(reds, lumas), crFactors);
-            const __m128i ys = QuantizeEight(lumas, reference[0], reference[1], 255);
-            const __m128i cbCodes = QuantizeEight(cbs, reference[2], reference[3], 127);
-            const __m128i crCodes = QuantizeEight(crs, reference[4], reference[5], 127);
+            const __m256 cbValues = _mm256_mul_ps(_mm256_sub_ps(blues, lumas), cbFactors);
+            const __m256 crValues = _mm256_mul_ps(_mm256_sub_ps(reds, lumas), crFactors);
+            const __m128i yCodes = QuantizeEight(lumas, reference[0], reference[1], 255);
+            const __m128i cbCodes = QuantizeEight(cbValues, reference[2], reference[3], 127);
+            const __m128i crCodes = QuantizeEight(crValues, reference[4], reference[5], 127);
             // Unsigned saturation limits the codes to 255 as QuantizeCode does.
-            const __m128i yCb = _mm_packus_epi16(ys, cbCodes);
-            const __m128i cr = _mm_packus_epi16(crCodes, crCodes);
-            codesLow = _mm_or_si128(_mm_shuffle_epi8(yCb, firstYCb), _mm_shuffle_epi8(cr, firstCr));
-            codesHigh = _mm_or_si128(_mm_shuffle_epi8(yCb, restYCb), _mm_shuffle_epi8(cr, restCr));
+            yCb = _mm_packus_epi16(yCodes, cbCodes);
+            cr = _mm_packus_epi16(crCodes, crCodes);
             lastLow = low;
             lastHigh = high;
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), codesLow);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), codesHigh);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(ys), yCb);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cbs), _mm_unpackhi_epi64(yCb, yCb));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(crs), cr);
     }
-    ConvertRowPlain(out, p, tail, f);
+    ConvertRowPlain(ys, cbs, crs, p, tail, f);
 }
 
 #endif
 
-using RowConverter = void (*)(uint8_t*, const uint8_t*, uint32_t, const YCbCrFormula&);
+using RowConverter = void (*)(uint8_t*, uint8_t*, uint8_t*, const uint8_t*, uint32_t, const YCbCrFormula&);
 
 RowConverter ConverterFor(CxImageTIF::YCbCrLanes lanes)
 {
@@ -693,6 +692,19 @@ CxImageTIF::YCbCrLanes CxImageTIF::BestYCbCrLanes()
     return best;
 }
 
+void CxImageTIF::ConvertStripToPlanes(uint8_t* y, uint8_t* cb, uint8_t* cr, size_t planeStride,
+                                      const uint8_t* topRowPixel, int64_t rowStride, uint32_t rows, uint32_t width,
+                                      YCbCrLanes lanes)
+{
+    // The ways of finding the codes were checked against ConvertClump over all 2^24 colours.
+    YCbCrFormula formula{m_lumaRed, m_lumaGreen, m_lumaBlue, {}, m_cbFactor, m_crFactor, {}, rowStride};
+    std::copy(m_coefficients, m_coefficients + 3, formula.coefficients);
+    std::copy(m_refBlackWhite, m_refBlackWhite + 6, formula.reference);
+    const RowConverter convert = ConverterFor(lanes);
+    for (uint32_t r = 0; r < rows; ++r, y += planeStride, cb += planeStride, cr += planeStride)
+        convert(y, cb, cr, topRowPixel + static_cast<int64_t>(r) * rowStride, width, formula);
+}
+
 void CxImageTIF::ConvertStrip(uint8_t* out, const uint8_t* topRowPixel, int64_t rowStride, uint32_t rows,
                               uint32_t width, YCbCrLanes lanes)
 {
@@ -701,15 +713,22 @@ void CxImageTIF::ConvertStrip(uint8_t* out, const uint8_t* topRowPixel, int64_t 
     m_stripRowStride = rowStride;
 
     if (h == 1 && v == 1) {
-        // Clumps of one pixel: their sums and codes, a row at a time (the ways of finding them
-        // were checked against ConvertClump over all 2^24 colours).
-        YCbCrFormula formula{m_lumaRed, m_lumaGreen, m_lumaBlue, {}, m_cbFactor, m_crFactor, {}, rowStride};
-        std::copy(m_coefficients, m_coefficients + 3, formula.coefficients);
-        std::copy(m_refBlackWhite, m_refBlackWhite + 6, formula.reference);
-        const RowConverter convert = ConverterFor(lanes);
-        const size_t rowBytes = static_cast<size_t>(width) * 3;
-        for (uint32_t r = 0; r < rows; ++r, out += rowBytes)
-            convert(out, topRowPixel + static_cast<int64_t>(r) * rowStride, width, formula);
+        // Clumps of one pixel: the planes' codes woven together, a piece of a row at a time.
+        constexpr uint32_t kPiece = 512;
+        uint8_t codes[3][kPiece];
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint8_t* row = topRowPixel + static_cast<int64_t>(r) * rowStride;
+            for (uint32_t x = 0; x < width; x += kPiece) {
+                const uint32_t pixels = std::min(kPiece, width - x);
+                ConvertStripToPlanes(codes[0], codes[1], codes[2], kPiece, row + 3 * static_cast<size_t>(x),
+                                     rowStride, 1, pixels, lanes);
+                for (uint32_t i = 0; i < pixels; ++i, out += 3) {
+                    out[0] = codes[0][i];
+                    out[1] = codes[1][i];
+                    out[2] = codes[2][i];
+                }
+            }
+        }
         return;
     }
 
@@ -738,13 +757,32 @@ bool CxImageTIF::WriteYCbCrStrips(TIFF* tif, uint32_t width, uint32_t height, ui
     const uint32_t roundedHeight = RoundUpToMultiple(height, v);
     const uint32_t stripRows = std::min(rowsPerStrip, roundedHeight);
     const uint32_t roundedStripRows = RoundUpToMultiple(stripRows, v);
+    const YCbCrLanes lanes = BestYCbCrLanes();
+
+    if (h == 1 && v == 1 && m_jpegStrips == JpegStrips::Planes) {
+        imaging::TiffJpegStrips jpeg;
+        if (!jpeg.Begin(tif, width, stripRows, static_cast<int>(GetJpegQuality())))
+            return false;
+        uint32_t y = height;
+        tstrip_t stripNumber = 0;
+        while (y > 0) {
+            const uint32_t k = std::min(y, stripRows);
+            // The top k rows still to write, read straight from the bottom-up picture.
+            ConvertStripToPlanes(jpeg.Plane(0), jpeg.Plane(1), jpeg.Plane(2), jpeg.Stride(),
+                                 GetRow(static_cast<int>(y - 1)), -m_stride, k, width, lanes);
+            if (!jpeg.WriteStrip(tif, stripNumber, k))
+                return false;
+            ++stripNumber;
+            y -= k;
+        }
+        return true;
+    }
 
     const size_t samples = static_cast<size_t>(roundedStripRows) * roundedWidth;
     std::unique_ptr<uint8_t[]> strip = Allocate(samples + 2 * (samples / (h * v)));
     if (!strip)
         return false;
 
-    const YCbCrLanes lanes = BestYCbCrLanes();
     uint32_t y = height;
     tstrip_t stripNumber = 0;
     while (y > 0) {

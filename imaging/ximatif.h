@@ -6,6 +6,7 @@
 #include "imaging/tiff_lzw.h"
 #include "imaging/ximage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -40,12 +41,22 @@ public:
     static bool CanUse(YCbCrLanes lanes);
     static YCbCrLanes BestYCbCrLanes();
 
+    // How the JPEG strips of a YCbCr page reach the file; both give the same bytes. Libtiff hands
+    // interleaved codes to libtiff's JPEG codec, the reference; Planes gives planes of codes to
+    // libjpeg's raw-data input and writes the finished strips.
+    enum class JpegStrips { Libtiff, Planes };
+    void SetJpegStrips(JpegStrips way) { m_jpegStrips = way; }
+
     void InitYCbCr();
     bool WriteYCbCrStrips(TIFF* stream, uint32_t width, uint32_t height, uint32_t rowsPerStrip);
     // Pixels are blue-green-red as in the picture; the strip's next row lies rowStride bytes
     // after topRowPixel's row (negative for the picture's bottom-up rows).
     void ConvertStrip(uint8_t* output, const uint8_t* topRowPixel, int64_t rowStride, uint32_t rows,
                       uint32_t width, YCbCrLanes lanes = BestYCbCrLanes());
+    // The same codes of one-pixel clumps as three planes, a row of each every planeStride bytes;
+    // nothing past width is written.
+    void ConvertStripToPlanes(uint8_t* y, uint8_t* cb, uint8_t* cr, size_t planeStride, const uint8_t* topRowPixel,
+                              int64_t rowStride, uint32_t rows, uint32_t width, YCbCrLanes lanes = BestYCbCrLanes());
     void ConvertClump(uint8_t*& output, const uint8_t* firstPixel, uint32_t rows, uint32_t columns);
     static int QuantizeCode(float value, float referenceBlack, float referenceWhite, int range)
     {
@@ -91,6 +102,7 @@ private:
     float m_cbFactor = 0;
     float m_crFactor = 0;
     int m_lumaOfBlack = 0;
+    JpegStrips m_jpegStrips = JpegStrips::Planes;
 };
 
 // Writes picture as a single-page TIFF file at path (the kit's save by format id 6).

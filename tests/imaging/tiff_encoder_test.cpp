@@ -86,7 +86,7 @@ TEST(TiffEncoder, YCbCrCodesOfPureColours)
 
 // Each way of finding the strip's codes gives the formula's own for every one of the 2^24
 // colours, alone and in runs of one colour (which reuse codes found before), and on rows whose
-// width leaves pixels beyond the last whole group of lanes.
+// width leaves pixels beyond the last whole group of lanes; woven together and as planes.
 TEST(TiffEncoder, StripCodesMatchTheFormulaOverEveryColour)
 {
     CxImageTIF encoder;
@@ -169,6 +169,20 @@ TEST(TiffEncoder, StripCodesMatchTheFormulaOverEveryColour)
                 for (uint32_t x = 0; x < width; ++x)
                     encoder.ConvertClump(o, top - r * stride + 3 * x, 1, 1);
             EXPECT_EQ(got, wantRows) << "width " << width;
+
+            // The same codes as planes whose rows are longer than the picture's: the samples past
+            // the last pixel stay as they were.
+            const size_t planeStride = width + 5;
+            std::vector<uint8_t> planes(3 * planeStride * kRows, 0xAA);
+            encoder.ConvertStripToPlanes(planes.data(), planes.data() + planeStride * kRows,
+                                         planes.data() + 2 * planeStride * kRows, planeStride, top, -stride, kRows,
+                                         width, lanes);
+            std::vector<uint8_t> wantPlanes(planes.size(), 0xAA);
+            for (uint32_t r = 0; r < kRows; ++r)
+                for (uint32_t x = 0; x < width; ++x)
+                    for (uint32_t c = 0; c < 3; ++c)
+                        wantPlanes[(c * kRows + r) * planeStride + x] = wantRows[3 * (r * width + x) + c];
+            EXPECT_EQ(planes, wantPlanes) << "planes, width " << width;
         }
     }
 }

@@ -1,0 +1,242 @@
+#include "imaging/tiff_jpeg_strips.h"
+
+#include <tiffio.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include <jerror.h>
+
+namespace imaging {
+
+namespace {
+
+constexpr int kComponents = 3;
+constexpr uint32_t kBlock = DCTSIZE;
+// libtiff's codec refuses wider pages and taller strips before libjpeg sees them.
+constexpr uint32_t kLargestSegment = 65535;
+
+void MarkQuantTables(jpeg_compress_struct& cinfo, boolean sent)
+{
+    for (int i = 0; i < 2; ++i)
+        if (cinfo.quant_tbl_ptrs[i])
+            cinfo.quant_tbl_ptrs[i]->sent_table = sent;
+}
+
+void MarkHuffmanTables(jpeg_compress_struct& cinfo, boolean sent)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (cinfo.dc_huff_tbl_ptrs[i])
+            cinfo.dc_huff_tbl_ptrs[i]->sent_table = sent;
+        if (cinfo.ac_huff_tbl_ptrs[i])
+            cinfo.ac_huff_tbl_ptrs[i]->sent_table = sent;
+    }
+}
+
+}  // namespace
+
+// Plain data only: libjpeg leaves its calls by longjmp, which runs no destructor on the way.
+struct TiffJpegStrips::State {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    jpeg_destination_mgr destination;
+    std::jmp_buf jump;
+    TIFF* tif = nullptr;
+    bool created = false;
+    int quality = 75;
+    uint32_t width = 0;
+    uint32_t stripRows = 0;
+    size_t stride = 0;
+    uint8_t* planes = nullptr;
+    // The stream being made, grown as libjpeg fills it and kept from strip to strip.
+    uint8_t* stream = nullptr;
+    size_t capacity = 0;
+    size_t used = 0;
+
+    State()
+    {
+        std::memset(&cinfo, 0, sizeof cinfo);
+        std::memset(&destination, 0, sizeof destination);
+    }
+    ~State()
+    {
+        if (created)
+            jpeg_destroy_compress(&cinfo);
+        std::free(stream);
+        std::free(planes);
+    }
+
+    static State& Of(j_common_ptr cinfo) { return *static_cast<State*>(cinfo->client_data); }
+
+    // As libtiff's codec does: the text to libtiff's handlers, then back out of libjpeg.
+    [[noreturn]] static void LeaveOnError(j_common_ptr cinfo)
+    {
+        char text[JMSG_LENGTH_MAX];
+        (*cinfo->err->format_message)(cinfo, text);
+        State& s = Of(cinfo);
+        TIFFErrorExtR(s.tif, "JPEGLib", "%s", text);
+        jpeg_abort(cinfo);
+        std::longjmp(s.jump, 1);
+    }
+    static void Warn(j_common_ptr cinfo)
+    {
+        char text[JMSG_LENGTH_MAX];
+        (*cinfo->err->format_message)(cinfo, text);
+        TIFFWarningExtR(Of(cinfo).tif, "JPEGLib", "%s", text);
+    }
+
+    static void StartStream(j_compress_ptr cinfo)
+    {
+        State& s = Of(reinterpret_cast<j_common_ptr>(cinfo));
+        s.used = 0;
+        s.destination.next_output_byte = s.stream;
+        s.destination.free_in_buffer = s.capacity;
+    }
+    // Called when the whole buffer is full.
+    static boolean GrowStream(j_compress_ptr cinfo)
+    {
+        State& s = Of(reinterpret_cast<j_common_ptr>(cinfo));
+        const size_t grown = s.capacity * 2;
+        auto* bigger = static_cast<uint8_t*>(std::realloc(s.stream, grown));
+        if (!bigger)
+            ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
+        s.stream = bigger;
+        s.destination.next_output_byte = bigger + s.capacity;
+        s.destination.free_in_buffer = grown - s.capacity;
+        s.capacity = grown;
+        return TRUE;
+    }
+    static void EndStream(j_compress_ptr cinfo)
+    {
+        State& s = Of(reinterpret_cast<j_common_ptr>(cinfo));
+        s.used = s.capacity - s.destination.free_in_buffer;
+    }
+};
+
+TiffJpegStrips::TiffJpegStrips() = default;
+TiffJpegStrips::~TiffJpegStrips() = default;
+
+uint8_t* TiffJpegStrips::Plane(int component) const
+{
+    return m_state->planes + static_cast<size_t>(component) * m_state->stride * m_state->stripRows;
+}
+
+size_t TiffJpegStrips::Stride() const
+{
+    return m_state->stride;
+}
+
+bool TiffJpegStrips::Begin(TIFF* tif, uint32_t width, uint32_t stripRows, int quality)
+{
+    static const char kModule[] = "TiffJpegStrips";
+    if (width == 0 || stripRows == 0 || width > kLargestSegment || stripRows > kLargestSegment) {
+        TIFFErrorExtR(tif, kModule, "Strip/tile too large for JPEG");
+        return false;
+    }
+    m_state.reset(new (std::nothrow) State);
+    if (!m_state) {
+        TIFFErrorExtR(tif, kModule, "Out of memory");
+        return false;
+    }
+    State& s = *m_state;
+    s.tif = tif;
+    s.quality = quality;
+    s.width = width;
+    s.stripRows = stripRows;
+    // Whole blocks across: libjpeg's transform reads the samples past the last pixel.
+    s.stride = (static_cast<size_t>(width) + kBlock - 1) / kBlock * kBlock;
+    s.planes = static_cast<uint8_t*>(std::malloc(kComponents * s.stride * stripRows));
+    s.capacity = 64 * 1024;
+    s.stream = static_cast<uint8_t*>(std::malloc(s.capacity));
+    if (!s.planes || !s.stream) {
+        TIFFErrorExtR(tif, kModule, "Out of memory");
+        return false;
+    }
+
+    jpeg_compress_struct& cinfo = s.cinfo;
+    cinfo.err = jpeg_std_error(&s.errors);
+    s.errors.error_exit = State::LeaveOnError;
+    s.errors.output_message = State::Warn;
+    cinfo.client_data = &s;
+    if (setjmp(s.jump))
+        return false;
+    jpeg_create_compress(&cinfo);
+    s.created = true;
+    s.destination.init_destination = State::StartStream;
+    s.destination.empty_output_buffer = State::GrowStream;
+    s.destination.term_destination = State::EndStream;
+    cinfo.dest = &s.destination;
+
+    // The page's settings as libtiff's codec makes them for YCbCr samples of 8 bits.
+    cinfo.input_components = kComponents;
+    cinfo.in_color_space = JCS_YCbCr;
+    jpeg_set_defaults(&cinfo);
+    cinfo.num_scans = 0;
+    cinfo.scan_info = nullptr;
+    cinfo.data_precision = 8;
+
+    // The tables-only stream: the quantisation tables of this quality and the standard Huffman
+    // tables, luminance and chrominance.
+    jpeg_set_quality(&cinfo, quality, FALSE);
+    jpeg_suppress_tables(&cinfo, TRUE);
+    MarkQuantTables(cinfo, FALSE);
+    MarkHuffmanTables(cinfo, FALSE);
+    jpeg_write_tables(&cinfo);
+    return TIFFSetField(tif, TIFFTAG_JPEGTABLES, static_cast<uint32_t>(s.used), s.stream) == 1;
+}
+
+bool TiffJpegStrips::WriteStrip(TIFF* tif, uint32_t strip, uint32_t rows)
+{
+    State& s = *m_state;
+    if (rows == 0 || rows > s.stripRows)
+        return false;
+    s.tif = tif;
+
+    // Past the last pixel each row goes on with its last sample, and the last block row with
+    // the strip's last row, as libjpeg pads scanlines it is given.
+    const size_t planeBytes = s.stride * s.stripRows;
+    if (s.stride > s.width)
+        for (int c = 0; c < kComponents; ++c)
+            for (uint32_t r = 0; r < rows; ++r) {
+                uint8_t* row = s.planes + c * planeBytes + r * s.stride;
+                std::memset(row + s.width, row[s.width - 1], s.stride - s.width);
+            }
+
+    jpeg_compress_struct& cinfo = s.cinfo;
+    if (setjmp(s.jump))
+        return false;
+    cinfo.image_width = s.width;
+    cinfo.image_height = rows;
+    cinfo.input_components = kComponents;
+    jpeg_set_colorspace(&cinfo, JCS_YCbCr);
+    cinfo.comp_info[0].h_samp_factor = 1;
+    cinfo.comp_info[0].v_samp_factor = 1;
+    cinfo.write_JFIF_header = FALSE;
+    cinfo.write_Adobe_marker = FALSE;
+    // Every table is in JPEGTables already: the strip names them only.
+    jpeg_set_quality(&cinfo, s.quality, FALSE);
+    MarkQuantTables(cinfo, TRUE);
+    MarkHuffmanTables(cinfo, TRUE);
+    cinfo.optimize_coding = FALSE;
+    cinfo.raw_data_in = TRUE;
+    jpeg_start_compress(&cinfo, FALSE);
+
+    JSAMPROW rowsOf[kComponents][kBlock];
+    JSAMPARRAY block[kComponents] = {rowsOf[0], rowsOf[1], rowsOf[2]};
+    for (uint32_t top = 0; top < rows; top += kBlock) {
+        for (int c = 0; c < kComponents; ++c)
+            for (uint32_t r = 0; r < kBlock; ++r) {
+                const uint32_t row = top + r < rows ? top + r : rows - 1;
+                rowsOf[c][r] = s.planes + c * planeBytes + row * s.stride;
+            }
+        jpeg_write_raw_data(&cinfo, block, kBlock);
+    }
+    jpeg_finish_compress(&cinfo);
+    return TIFFWriteRawStrip(tif, strip, s.stream, static_cast<tmsize_t>(s.used)) != -1;
+}
+
+}  // namespace imaging
