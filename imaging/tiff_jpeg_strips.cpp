@@ -3,12 +3,11 @@
 #include <tiffio.h>
 
 #include <csetjmp>
-#include <cstdio>
+#include <cstdio>  // before jpeglib.h, which needs FILE
 #include <cstdlib>
 #include <cstring>
 
 #include <jpeglib.h>
-
 #include <jerror.h>
 
 namespace imaging {
