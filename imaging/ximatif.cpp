@@ -1,5 +1,6 @@
 #include "imaging/ximatif.h"
 
+#include "imaging/tiff_g4.h"
 #include "imaging/tiff_jpeg_strips.h"
 #include "imaging/ximage_pixels.h"
 
@@ -30,6 +31,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -590,6 +592,8 @@ bool CxImageTIF::EncodeBody(TIFF* tif, bool multipage, int page, int pageCount)
         return WriteYCbCrStrips(tif, width, height, rowsPerStrip);
     if (codec == COMPRESSION_LZW && m_lzwCoder == LzwCoder::Kit && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24))
         return WriteLzwStrips(tif, width, height, rowsPerStrip);
+    if (codec == COMPRESSION_CCITTFAX4 && bpp == 1 && m_g4Coder == G4Coder::Kit)
+        return WriteG4Strips(tif, width, height, rowsPerStrip);
 
     const size_t stride = static_cast<size_t>(m_stride);
     std::unique_ptr<uint8_t[]> row = Allocate(stride);
@@ -795,6 +799,22 @@ bool CxImageTIF::WriteYCbCrStrips(TIFF* tif, uint32_t width, uint32_t height, ui
             return false;
         ++stripNumber;
         y -= k;
+    }
+    return true;
+}
+
+bool CxImageTIF::WriteG4Strips(TIFF* tif, uint32_t width, uint32_t height, uint32_t rowsPerStrip)
+{
+    imaging::G4StripCoder coder(width);
+    std::vector<uint8_t> strip;
+    tstrip_t stripNumber = 0;
+    for (uint32_t y = 0; y < height; y += rowsPerStrip, ++stripNumber) {
+        const uint32_t rows = std::min(rowsPerStrip, height - y);
+        strip.clear();
+        // The picture's rows run bottom-up; the strip's top row is the picture's row height-1-y.
+        coder.CodeStrip(GetRow(static_cast<int>(height - 1 - y)), -m_stride, rows, strip);
+        if (TIFFWriteRawStrip(tif, stripNumber, strip.data(), static_cast<tmsize_t>(strip.size())) == -1)
+            return false;
     }
     return true;
 }

@@ -47,6 +47,11 @@ public:
     enum class JpegStrips { Libtiff, Planes };
     void SetJpegStrips(JpegStrips way) { m_jpegStrips = way; }
 
+    // Who codes Group 4 strips: the kit's own coder, or libtiff's, which it matches byte for byte.
+    enum class G4Coder { Kit, Library };
+    void SetG4Coder(G4Coder coder) { m_g4Coder = coder; }
+    bool WriteG4Strips(TIFF* stream, uint32_t width, uint32_t height, uint32_t rowsPerStrip);
+
     void InitYCbCr();
     bool WriteYCbCrStrips(TIFF* stream, uint32_t width, uint32_t height, uint32_t rowsPerStrip);
     // Pixels are blue-green-red as in the picture; the strip's next row lies rowStride bytes
@@ -89,6 +94,7 @@ private:
     LzwCoder m_lzwCoder = LzwCoder::Kit;
     // Made on the first LZW page and kept for the next ones.
     std::unique_ptr<imaging::TiffLzwCoder> m_lzw;
+    G4Coder m_g4Coder = G4Coder::Kit;
     // Distance between the rows that ConvertClump walks.
     int64_t m_stripRowStride = 0;
 
