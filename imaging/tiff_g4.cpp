@@ -223,14 +223,13 @@ void G4StripCoder::CodeStrip(const uint8_t* firstRow, ptrdiff_t rowStride, uint3
     uint32_t* current = m_current.data();
     reference[0] = reference[1] = reference[2] = m_width;
     BitSink sink(out.data() + used);
-    const uint8_t* row = firstRow;
-    for (uint32_t r = 0; r < rows; ++r, row += rowStride) {
+    for (uint32_t r = 0; r < rows; ++r) {
         used = static_cast<size_t>(sink.Position() - out.data());
         if (out.size() - used < rowMost + 8) {
             out.resize(std::max(out.size() * 2, used + rowMost + 8));
             sink.MoveTo(out.data() + used);
         }
-        FindChanges(row, m_width, current);
+        FindChanges(firstRow + static_cast<ptrdiff_t>(r) * rowStride, m_width, current);
         CodeRow(sink, current, reference, m_width);
         std::swap(current, reference);
     }

@@ -805,16 +805,20 @@ bool CxImageTIF::WriteYCbCrStrips(TIFF* tif, uint32_t width, uint32_t height, ui
 
 bool CxImageTIF::WriteG4Strips(TIFF* tif, uint32_t width, uint32_t height, uint32_t rowsPerStrip)
 {
-    imaging::G4StripCoder coder(width);
-    std::vector<uint8_t> strip;
-    tstrip_t stripNumber = 0;
-    for (uint32_t y = 0; y < height; y += rowsPerStrip, ++stripNumber) {
-        const uint32_t rows = std::min(rowsPerStrip, height - y);
-        strip.clear();
-        // The picture's rows run bottom-up; the strip's top row is the picture's row height-1-y.
-        coder.CodeStrip(GetRow(static_cast<int>(height - 1 - y)), -m_stride, rows, strip);
-        if (TIFFWriteRawStrip(tif, stripNumber, strip.data(), static_cast<tmsize_t>(strip.size())) == -1)
-            return false;
+    try {
+        imaging::G4StripCoder coder(width);
+        std::vector<uint8_t> strip;
+        tstrip_t stripNumber = 0;
+        for (uint32_t y = 0; y < height; y += rowsPerStrip, ++stripNumber) {
+            const uint32_t rows = std::min(rowsPerStrip, height - y);
+            strip.clear();
+            // Straight from the bottom-up picture: the strip's top row is the picture's row height-1-y.
+            coder.CodeStrip(GetRow(static_cast<int>(height - 1 - y)), -m_stride, rows, strip);
+            if (TIFFWriteRawStrip(tif, stripNumber, strip.data(), static_cast<tmsize_t>(strip.size())) == -1)
+                return false;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
     }
     return true;
 }

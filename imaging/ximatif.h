@@ -50,7 +50,6 @@ public:
     // Who codes Group 4 strips: the kit's own coder, or libtiff's, which it matches byte for byte.
     enum class G4Coder { Kit, Library };
     void SetG4Coder(G4Coder coder) { m_g4Coder = coder; }
-    bool WriteG4Strips(TIFF* stream, uint32_t width, uint32_t height, uint32_t rowsPerStrip);
 
     void InitYCbCr();
     bool WriteYCbCrStrips(TIFF* stream, uint32_t width, uint32_t height, uint32_t rowsPerStrip);
@@ -85,6 +84,7 @@ private:
     void DiscardStream();
     bool Fail(const char* text);
     bool WriteLzwStrips(TIFF* stream, uint32_t width, uint32_t height, uint32_t rowsPerStrip);
+    bool WriteG4Strips(TIFF* stream, uint32_t width, uint32_t height, uint32_t rowsPerStrip);
 
     TIFF* m_stream = nullptr;
     FileStream m_file;
