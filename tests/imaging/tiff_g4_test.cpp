@@ -157,59 +157,59 @@ struct Content {
     std::function<Pattern(uint32_t width)> make;
 };
 
+// Content whatever the width.
+std::function<Pattern(uint32_t)> Fixed(const Pattern& pattern)
+{
+    return [pattern](uint32_t) { return pattern; };
+}
+
 std::vector<Content> Contents()
 {
     std::vector<Content> contents = {
-        {"blank", [](uint32_t) { return Pattern([](uint32_t, uint32_t) { return false; }); }},
-        {"all black", [](uint32_t) { return Pattern([](uint32_t, uint32_t) { return true; }); }},
+        {"blank", Fixed([](uint32_t, uint32_t) { return false; })},
+        {"all black", Fixed([](uint32_t, uint32_t) { return true; })},
         {"text-like",
-         [](uint32_t) {
-             // Lines of letters: strokes and bowls in 10 x 14 cells, gaps between words and lines.
-             return Pattern([](uint32_t x, uint32_t y) {
-                 const uint32_t line = y / 24, inLine = y % 24, cell = x / 10, cx = x % 10;
-                 if (inLine >= 14 || cx >= 8 || Hash(cell / 6, line) % 5 == 0)
-                     return false;
-                 const uint32_t letter = Hash(cell, line) % 4;
-                 if (letter == 0)
-                     return cx < 2;  // a stem
-                 if (letter == 1)
-                     return inLine < 2 || inLine > 11 || cx < 2 || cx > 5;  // a bowl
-                 if (letter == 2)
-                     return (cx + inLine / 2) % 8 < 2;  // a slant
-                 return inLine >= 6 && inLine < 8;  // a bar
-             });
-         }},
-        {"noise", [](uint32_t) { return Pattern([](uint32_t x, uint32_t y) { return Hash(x, y) % 2 == 0; }); }},
-        {"sparse noise",
-         [](uint32_t) { return Pattern([](uint32_t x, uint32_t y) { return Hash(x, y) % 29 == 0; }); }},
-        {"alternating rows", [](uint32_t) { return Pattern([](uint32_t, uint32_t y) { return y % 2 == 1; }); }},
-        {"checkerboard", [](uint32_t) { return Pattern([](uint32_t x, uint32_t y) { return (x + y) % 2 == 0; }); }},
+         // Lines of letters: strokes and bowls in 10 x 14 cells, gaps between words and lines.
+         Fixed([](uint32_t x, uint32_t y) {
+             const uint32_t line = y / 24, inLine = y % 24, cell = x / 10, cx = x % 10;
+             if (inLine >= 14 || cx >= 8 || Hash(cell / 6, line) % 5 == 0)
+                 return false;
+             const uint32_t letter = Hash(cell, line) % 4;
+             if (letter == 0)
+                 return cx < 2;  // a stem
+             if (letter == 1)
+                 return inLine < 2 || inLine > 11 || cx < 2 || cx > 5;  // a bowl
+             if (letter == 2)
+                 return (cx + inLine / 2) % 8 < 2;  // a slant
+             return inLine >= 6 && inLine < 8;  // a bar
+         })},
+        {"noise", Fixed([](uint32_t x, uint32_t y) { return Hash(x, y) % 2 == 0; })},
+        {"sparse noise", Fixed([](uint32_t x, uint32_t y) { return Hash(x, y) % 29 == 0; })},
+        {"alternating rows", Fixed([](uint32_t, uint32_t y) { return y % 2 == 1; })},
+        {"checkerboard", Fixed([](uint32_t x, uint32_t y) { return (x + y) % 2 == 0; })},
         {"runs of every length", [](uint32_t width) { return RunsOfEveryLength(width, 80); }},
         {"word edges",
-         [](uint32_t) {
-             // Runs that start and end on 64-bit words and bytes, and at the row's end.
-             return Pattern([](uint32_t x, uint32_t y) {
-                 const uint32_t unit = y % 3 == 0 ? 64 : y % 3 == 1 ? 8 : 32;
-                 return ((x / unit) + y / 3) % 2 == 0;
-             });
-         }},
+         // Runs that start and end on 64-bit words and bytes, and at the row's end.
+         Fixed([](uint32_t x, uint32_t y) {
+             const uint32_t unit = y % 3 == 0 ? 64 : y % 3 == 1 ? 8 : 32;
+             return ((x / unit) + y / 3) % 2 == 0;
+         })},
     };
     for (uint32_t k = 1; k <= 9; ++k) {
         // Stripes of width k, upright and then drifting by 0 to 5 columns a row, for vertical
         // codes of every offset and horizontal codes past them.
         for (uint32_t drift = 0; drift <= 5; drift += (k == 1 ? 5 : 1)) {
             const std::string name = "stripes of " + std::to_string(k) + " drifting " + std::to_string(drift);
-            contents.push_back({name, [k, drift](uint32_t) {
-                                    return Pattern([k, drift](uint32_t x, uint32_t y) {
-                                        return ((x + drift * y) / k) % 2 == 0;
-                                    });
-                                }});
+            contents.push_back({name, Fixed([k, drift](uint32_t x, uint32_t y) {
+                                    return ((x + drift * y) / k) % 2 == 0;
+                                })});
         }
     }
     return contents;
 }
 
-// libtiff's strips hold 8 KiB of rows; two strips and a part of a third.
+// libtiff's strips hold 8 KiB of rows: two strips and a part of a third, but at most 2000 rows
+// (the narrowest pages get one strip, or one and a part).
 uint32_t HeightWithPartialStrip(uint32_t width)
 {
     const uint32_t rowsPerStrip = std::max(8192u / ((width + 7) / 8), 1u);
@@ -222,8 +222,9 @@ TEST(TiffG4, FilesMatchLibtiffOverWidthsAndContents)
     for (const uint32_t width : {1u, 7u, 8u, 9u, 63u, 64u, 65u, 127u, 1001u, 2480u, 2483u}) {
         const uint32_t height = HeightWithPartialStrip(width);
         for (size_t c = 0; c < contents.size(); ++c) {
-            ExpectSameFiles({{width, height, contents[c].make(width)}},
-                            contents[c].name + ", width " + std::to_string(width) + ", height " + std::to_string(height));
+            ExpectSameFiles({{width, height, contents[c].make(width)}}, contents[c].name + ", width " +
+                                                                             std::to_string(width) + ", height " +
+                                                                             std::to_string(height));
         }
     }
 }
@@ -234,11 +235,13 @@ TEST(TiffG4, FilesMatchLibtiffOnLongRunsAndOddShapes)
     for (const uint32_t width : {2561u, 6000u, 12345u})
         for (const char* what : {"long runs", "runs of every length"}) {
             const Pattern pattern = what[0] == 'l' ? LongRuns(width) : RunsOfEveryLength(width, 700);
-            ExpectSameFiles({{width, kLongRunRows, pattern}}, std::string(what) + ", width " + std::to_string(width));
+            ExpectSameFiles({{width, kLongRunRows, pattern}},
+                            std::string(what) + ", width " + std::to_string(width));
         }
     // One black pixel at each end of a row, a lone black last column, a single row.
     ExpectSameFiles({{2480, 30, [](uint32_t x, uint32_t) { return x == 0 || x == 2479; }}}, "row ends");
-    ExpectSameFiles({{130, 30, [](uint32_t x, uint32_t y) { return x == 129 && y % 3 != 1; }}}, "last column");
+    ExpectSameFiles({{130, 30, [](uint32_t x, uint32_t y) { return x == 129 && y % 3 != 1; }}},
+                    "last column");
     ExpectSameFiles({{65, 1, [](uint32_t x, uint32_t) { return x % 5 == 0; }}}, "one row");
 }
 
@@ -252,8 +255,9 @@ TEST(TiffG4, MultiPageFileMatchesLibtiff)
                     "four pages");
 }
 
-// The strip coder alone: a white row costs one vertical code, and the strip ends in EOFB.
-TEST(TiffG4, StripOfWhiteRowsIsVerticalCodesAndEofb)
+// The strip coder alone: a white row costs one vertical code, the strip ends in EOFB; and the
+// columns where rows change, bits past the width left out.
+TEST(TiffG4, WhiteStripBitsAndChangingColumns)
 {
     imaging::G4StripCoder coder(100);
     const std::vector<uint8_t> rows(13 * 3, 0);
@@ -290,7 +294,8 @@ TEST(TiffG4, CorpusPageMatchesLibtiff)
     std::vector<uint8_t> files[2];
     for (const Coder coder : {Coder::Library, Coder::Kit}) {
         CxImageTIF encoder;
-        ASSERT_TRUE(encoder.CreateFromDib(reinterpret_cast<const imaging::BitmapInfoHeader*>(block + 14), size - 14));
+        const auto* header = reinterpret_cast<const imaging::BitmapInfoHeader*>(block + 14);
+        ASSERT_TRUE(encoder.CreateFromDib(header, size - 14));
         ASSERT_TRUE(encoder.DecreaseBpp(1, nullptr, 2));
         encoder.SetG4Coder(coder);
         const std::string file = dir.File(coder == Coder::Kit ? "kit.tif" : "library.tif");
