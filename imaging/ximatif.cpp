@@ -453,6 +453,27 @@ bool CxImageTIF::WriteLzwStrips(TIFF* tif, uint32_t width, uint32_t height, uint
     return true;
 }
 
+// Coded straight from the picture's rows, which need no assembling, and handed over raw likewise.
+bool CxImageTIF::WriteG4Strips(TIFF* tif, uint32_t width, uint32_t height, uint32_t rowsPerStrip)
+{
+    try {
+        imaging::G4StripCoder coder(width);
+        std::vector<uint8_t> strip;
+        tstrip_t stripNumber = 0;
+        for (uint32_t y = 0; y < height; y += rowsPerStrip, ++stripNumber) {
+            const uint32_t rows = std::min(rowsPerStrip, height - y);
+            strip.clear();
+            // The picture runs bottom-up: the strip's top row is its row height-1-y.
+            coder.CodeStrip(GetRow(static_cast<int>(height - 1 - y)), -m_stride, rows, strip);
+            if (TIFFWriteRawStrip(tif, stripNumber, strip.data(), static_cast<tmsize_t>(strip.size())) == -1)
+                return false;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 bool CxImageTIF::Fail(const char* text)
 {
     SetLastError(text);
@@ -799,26 +820,6 @@ bool CxImageTIF::WriteYCbCrStrips(TIFF* tif, uint32_t width, uint32_t height, ui
             return false;
         ++stripNumber;
         y -= k;
-    }
-    return true;
-}
-
-bool CxImageTIF::WriteG4Strips(TIFF* tif, uint32_t width, uint32_t height, uint32_t rowsPerStrip)
-{
-    try {
-        imaging::G4StripCoder coder(width);
-        std::vector<uint8_t> strip;
-        tstrip_t stripNumber = 0;
-        for (uint32_t y = 0; y < height; y += rowsPerStrip, ++stripNumber) {
-            const uint32_t rows = std::min(rowsPerStrip, height - y);
-            strip.clear();
-            // Straight from the bottom-up picture: the strip's top row is the picture's row height-1-y.
-            coder.CodeStrip(GetRow(static_cast<int>(height - 1 - y)), -m_stride, rows, strip);
-            if (TIFFWriteRawStrip(tif, stripNumber, strip.data(), static_cast<tmsize_t>(strip.size())) == -1)
-                return false;
-        }
-    } catch (const std::bad_alloc&) {
-        return false;
     }
     return true;
 }
