@@ -524,8 +524,18 @@ bool CxImageTIF::EncodeBody(TIFF* tif, bool multipage, int page, int pageCount)
         // Bilevel pages are stored with 0 = white whatever the palette order.
         if (paletteEntries >= 2 && imaging::GreyLevel(m_palette[0]) < imaging::GreyLevel(m_palette[1])) {
             std::swap(m_palette[0], m_palette[1]);
-            for (uint8_t& byte : m_pixels)
-                byte = static_cast<uint8_t>(~byte);
+            // Eight bytes at a time: a byte loop is not vectorised at this optimisation level.
+            uint8_t* p = m_pixels.data();
+            const size_t size = m_pixels.size();
+            size_t i = 0;
+            for (; i + 8 <= size; i += 8) {
+                uint64_t word;
+                memcpy(&word, p + i, 8);
+                word = ~word;
+                memcpy(p + i, &word, 8);
+            }
+            for (; i < size; ++i)
+                p[i] = static_cast<uint8_t>(~p[i]);
         }
         photometric = PHOTOMETRIC_MINISWHITE;
     } else if (bpp == 4 || bpp == 8) {
