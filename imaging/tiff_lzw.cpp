@@ -58,13 +58,13 @@ struct BitSink {
 inline size_t RunEnd(const uint8_t* bytes, size_t start, size_t count, uint8_t byte)
 {
     size_t i = start;
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    const uint64_t pattern = 0x0101010101010101ull * byte;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        if (const uint64_t differ = word ^ pattern)
-            return i + static_cast<size_t>(__builtin_ctzll(differ) / 8);
+#if defined(__SSE2__) && defined(__GNUC__)
+    const __m128i pattern = _mm_set1_epi8(static_cast<char>(byte));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, pattern)));
+        if (same != 0xFFFF)
+            return i + static_cast<size_t>(__builtin_ctz(~same));
     }
 #endif
     while (i < count && bytes[i] == byte)
