@@ -55,6 +55,12 @@ struct TiffJpegStrips::State {
     uint8_t* stream = nullptr;
     size_t capacity = 0;
     size_t used = 0;
+    // The stream of the last strip of one colour throughout, which its colour and height give
+    // again byte for byte.
+    uint8_t* blank = nullptr;
+    size_t blankBytes = 0;
+    uint32_t blankRows = 0;
+    uint8_t blankCodes[kComponents] = {};
 
     State()
     {
@@ -67,6 +73,7 @@ struct TiffJpegStrips::State {
             jpeg_destroy_compress(&cinfo);
         std::free(stream);
         std::free(planes);
+        std::free(blank);
     }
 
     static State& Of(j_common_ptr cinfo) { return *static_cast<State*>(cinfo->client_data); }
@@ -188,23 +195,69 @@ bool TiffJpegStrips::Begin(TIFF* tif, uint32_t width, uint32_t stripRows, int qu
     return TIFFSetField(tif, TIFFTAG_JPEGTABLES, static_cast<uint32_t>(s.used), s.stream) == 1;
 }
 
+namespace {
+
+// Whether every plane holds one code throughout its first rows rows (of width samples), and
+// which codes.
+bool OneColour(const uint8_t* planes, size_t planeBytes, size_t stride, uint32_t width, uint32_t rows,
+               uint8_t codes[kComponents])
+{
+    for (int c = 0; c < kComponents; ++c) {
+        const uint8_t* first = planes + c * planeBytes;
+        if (width > 1 && std::memcmp(first, first + 1, width - 1) != 0)
+            return false;
+        for (uint32_t r = 1; r < rows; ++r)
+            if (std::memcmp(first + r * stride, first, width) != 0)
+                return false;
+        codes[c] = first[0];
+    }
+    return true;
+}
+
+}  // namespace
+
 bool TiffJpegStrips::WriteStrip(TIFF* tif, uint32_t strip, uint32_t rows)
 {
     State& s = *m_state;
     if (rows == 0 || rows > s.stripRows)
         return false;
     s.tif = tif;
+    const size_t planeBytes = s.stride * s.stripRows;
+
+    // Pages are mostly blank paper, and libjpeg takes as long over a blank block as over any.
+    uint8_t codes[kComponents];
+    const bool oneColour = OneColour(s.planes, planeBytes, s.stride, s.width, rows, codes);
+    if (oneColour && s.blank && s.blankRows == rows && std::memcmp(codes, s.blankCodes, kComponents) == 0)
+        return TIFFWriteRawStrip(tif, strip, s.blank, static_cast<tmsize_t>(s.blankBytes)) != -1;
 
     // Past the last pixel each row goes on with its last sample, and the last block row with
     // the strip's last row, as libjpeg pads scanlines it is given.
-    const size_t planeBytes = s.stride * s.stripRows;
     if (s.stride > s.width)
         for (int c = 0; c < kComponents; ++c)
             for (uint32_t r = 0; r < rows; ++r) {
                 uint8_t* row = s.planes + c * planeBytes + r * s.stride;
                 std::memset(row + s.width, row[s.width - 1], s.stride - s.width);
             }
+    if (!Compress(rows))
+        return false;
 
+    if (oneColour) {
+        auto* kept = static_cast<uint8_t*>(std::realloc(s.blank, s.used));
+        if (kept) {
+            std::memcpy(kept, s.stream, s.used);
+            s.blank = kept;
+            s.blankBytes = s.used;
+            s.blankRows = rows;
+            std::memcpy(s.blankCodes, codes, kComponents);
+        }
+    }
+    return TIFFWriteRawStrip(tif, strip, s.stream, static_cast<tmsize_t>(s.used)) != -1;
+}
+
+bool TiffJpegStrips::Compress(uint32_t rows)
+{
+    State& s = *m_state;
+    const size_t planeBytes = s.stride * s.stripRows;
     jpeg_compress_struct& cinfo = s.cinfo;
     if (setjmp(s.jump))
         return false;
@@ -235,7 +288,7 @@ bool TiffJpegStrips::WriteStrip(TIFF* tif, uint32_t strip, uint32_t rows)
         jpeg_write_raw_data(&cinfo, block, kBlock);
     }
     jpeg_finish_compress(&cinfo);
-    return TIFFWriteRawStrip(tif, strip, s.stream, static_cast<tmsize_t>(s.used)) != -1;
+    return true;
 }
 
 }  // namespace imaging

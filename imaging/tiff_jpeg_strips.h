@@ -27,10 +27,14 @@ public:
     // which the first width samples are the strip's; the rest belongs to WriteStrip.
     uint8_t* Plane(int component) const;
     size_t Stride() const;
-    // Compresses the planes' first rows rows and writes them as strip number strip.
+    // Compresses the planes' first rows rows and writes them as strip number strip. A strip of
+    // one colour throughout like the last such strip of the page is written as its stream was.
     bool WriteStrip(TIFF* tif, uint32_t strip, uint32_t rows);
 
 private:
+    // libjpeg's part of WriteStrip: the stream of the planes' first rows rows.
+    bool Compress(uint32_t rows);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

@@ -17,7 +17,7 @@ namespace {
 
 using Strips = CxImageTIF::JpegStrips;
 
-enum class Content { Blank, Text, Gradient, Noise };
+enum class Content { Blank, Text, Paragraphs, Gradient, Noise };
 
 const char* ContentName(Content content)
 {
@@ -26,6 +26,8 @@ const char* ContentName(Content content)
         return "blank";
     case Content::Text:
         return "text";
+    case Content::Paragraphs:
+        return "paragraphs";
     case Content::Gradient:
         return "gradient";
     case Content::Noise:
@@ -52,6 +54,17 @@ void Paint(CxImage& picture, int width, int height, Content content)
                     blue = 30, green = 20, red = 200;
                 else if (ink)
                     blue = green = red = 25;
+                break;
+            }
+            case Content::Paragraphs: {
+                // Bands: white paper, lines of strokes, white, grey, grey ruled by columns (rows
+                // all alike, but not of one colour), white again. Strips of one colour come back
+                // time and again, of two heights.
+                const int band = y % 100;
+                if (band >= 13 && band < 37 && (x * 7 + y * 3) % 11 < 3)
+                    blue = green = red = 25;
+                else if (band >= 60 && band < 83)
+                    blue = green = red = band >= 72 && x % 50 == 7 ? 90 : 200;
                 break;
             }
             case Content::Gradient:
@@ -127,17 +140,19 @@ std::string WriteFile(const std::vector<Page>& pages, Strips way, std::vector<bo
 }  // namespace
 
 // Widths short of, on and past whole blocks, a page of one row, strips whose last one is cut
-// short (8 rows across 2480 pixels, some hundreds across a few), every kind of content and the
-// qualities that change the tables.
+// short (8 rows across 2480 pixels, some hundreds across a few), every kind of content (blank
+// strips are written again as they came out before) and the qualities that change the tables.
 TEST(TiffJpegStrips, SameFilesAsLibtiffCodec)
 {
     struct Shape {
         int width;
         int height;
     };
-    const Shape shapes[] = {{1, 1}, {1, 3001}, {7, 1}, {7, 397}, {8, 350}, {9, 1}, {9, 310},
-                            {9, 61}, {2480, 1}, {2480, 21}, {2477, 13}};
-    const Content contents[] = {Content::Blank, Content::Text, Content::Gradient, Content::Noise};
+    const Shape shapes[] = {{1, 1},    {1, 3001},  {7, 1},      {7, 397},    {8, 350},
+                            {9, 1},    {9, 310},   {9, 61},     {2480, 1},   {2480, 21},
+                            {2477, 13}, {2480, 205}, {1001, 301}};
+    const Content contents[] = {Content::Blank, Content::Text, Content::Paragraphs, Content::Gradient,
+                                Content::Noise};
     const int qualities[] = {-1, 1, 50, 75, 100};
     for (const Shape& shape : shapes)
         for (const Content content : contents)
