@@ -621,9 +621,9 @@ bool CxImageTIF::EncodeBody(TIFF* tif, bool multipage, int page, int pageCount)
 
     if (photometric == PHOTOMETRIC_YCBCR)
         return WriteYCbCrStrips(tif, width, height, rowsPerStrip);
-    if (codec == COMPRESSION_LZW && m_lzwCoder == LzwCoder::Kit && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24))
+    if (codec == COMPRESSION_LZW && m_stripCoder == StripCoder::Kit && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24))
         return WriteLzwStrips(tif, width, height, rowsPerStrip);
-    if (codec == COMPRESSION_CCITTFAX4 && bpp == 1 && m_g4Coder == G4Coder::Kit)
+    if (codec == COMPRESSION_CCITTFAX4 && bpp == 1 && m_stripCoder == StripCoder::Kit)
         return WriteG4Strips(tif, width, height, rowsPerStrip);
 
     const size_t stride = static_cast<size_t>(m_stride);
@@ -794,7 +794,7 @@ bool CxImageTIF::WriteYCbCrStrips(TIFF* tif, uint32_t width, uint32_t height, ui
     const uint32_t roundedStripRows = RoundUpToMultiple(stripRows, v);
     const YCbCrLanes lanes = BestYCbCrLanes();
 
-    if (h == 1 && v == 1 && m_jpegStrips == JpegStrips::Planes) {
+    if (h == 1 && v == 1 && m_stripCoder == StripCoder::Kit) {
         imaging::TiffJpegStrips jpeg;
         if (!jpeg.Begin(tif, width, stripRows, static_cast<int>(GetJpegQuality())))
             return false;

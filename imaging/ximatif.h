@@ -32,24 +32,17 @@ public:
     // The last message libtiff gave while this object failed; empty when it said nothing.
     const char* GetLibraryMessage() const { return m_libraryMessage.c_str(); }
 
-    // Who codes LZW pages: the kit, or libtiff itself (kept to check the kit's bytes against).
-    enum class LzwCoder { Kit, Library };
-    void SetLzwCoder(LzwCoder coder) { m_lzwCoder = coder; }
+    // Who codes the LZW, Group 4 and JPEG-YCbCr strips: the kit's own coders, or libtiff's, which
+    // they match byte for byte (kept to check the kit's bytes against). The kit hands the JPEG
+    // strips' planes to libjpeg's raw-data input and writes the finished strips; libtiff's codec
+    // takes interleaved codes.
+    enum class StripCoder { Kit, Library };
+    void SetStripCoder(StripCoder coder) { m_stripCoder = coder; }
 
     // The builds that find the codes of one-pixel clumps; every build gives the same bytes.
     using YCbCrLanes = imaging::RowKernel;
     static bool CanUse(YCbCrLanes lanes);
     static YCbCrLanes BestYCbCrLanes();
-
-    // How the JPEG strips of a YCbCr page reach the file; both give the same bytes. Libtiff hands
-    // interleaved codes to libtiff's JPEG codec, the reference; Planes gives planes of codes to
-    // libjpeg's raw-data input and writes the finished strips.
-    enum class JpegStrips { Libtiff, Planes };
-    void SetJpegStrips(JpegStrips way) { m_jpegStrips = way; }
-
-    // Who codes Group 4 strips: the kit's own coder, or libtiff's, which it matches byte for byte.
-    enum class G4Coder { Kit, Library };
-    void SetG4Coder(G4Coder coder) { m_g4Coder = coder; }
 
     void InitYCbCr();
     bool WriteYCbCrStrips(TIFF* stream, uint32_t width, uint32_t height, uint32_t rowsPerStrip);
@@ -91,10 +84,9 @@ private:
     bool m_multipage = false;
     int m_pageCount = 0;
     std::string m_libraryMessage;
-    LzwCoder m_lzwCoder = LzwCoder::Kit;
+    StripCoder m_stripCoder = StripCoder::Kit;
     // Made on the first LZW page and kept for the next ones.
     std::unique_ptr<imaging::TiffLzwCoder> m_lzw;
-    G4Coder m_g4Coder = G4Coder::Kit;
     // Distance between the rows that ConvertClump walks.
     int64_t m_stripRowStride = 0;
 
@@ -108,7 +100,6 @@ private:
     float m_cbFactor = 0;
     float m_crFactor = 0;
     int m_lumaOfBlack = 0;
-    JpegStrips m_jpegStrips = JpegStrips::Planes;
 };
 
 // Writes picture as a single-page TIFF file at path (the kit's save by format id 6).

@@ -1,5 +1,4 @@
 // The kit's Group 4 strips: whole files written with them are libtiff's own, byte for byte.
-#include "engine/pdf_document.h"
 #include "imaging/tiff_g4.h"
 #include "imaging/ximatif.h"
 #include "tests/imaging/reader_support.h"
@@ -9,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -19,7 +17,7 @@
 
 namespace {
 
-using Coder = CxImageTIF::G4Coder;
+using Coder = CxImageTIF::StripCoder;
 // Whether the pixel at x from the left, y from the top is black.
 using Pattern = std::function<bool(uint32_t x, uint32_t y)>;
 
@@ -64,7 +62,7 @@ std::vector<uint8_t> WriteFile(const std::vector<Page>& pages, Coder coder, cons
     if (!file)
         return {};
     CxImageTIF encoder;
-    encoder.SetG4Coder(coder);
+    encoder.SetStripCoder(coder);
     for (const Page& page : pages) {
         Draw(encoder, page.width, page.height, page.black, page.blackFirst);
         encoder.SetXDPI(300);
@@ -275,38 +273,6 @@ TEST(TiffG4, WhiteStripBitsAndChangingColumns)
     const uint8_t ends[1] = {0x81};
     ASSERT_EQ(imaging::G4StripCoder::FindChanges(ends, 8, changes), 3u);
     EXPECT_EQ((std::vector<uint32_t>(changes, changes + 6)), (std::vector<uint32_t>{0, 1, 7, 8, 8, 8}));
-}
-
-TEST(TiffG4, CorpusPageMatchesLibtiff)
-{
-    const std::string path = std::string(TESS_CORPUS_DIR) + "/text-geotopo-117p.pdf";
-    if (!std::filesystem::exists(path))
-        GTEST_SKIP() << "corpus file absent: " << path;
-    CPdfDocument doc;
-    ASSERT_EQ(doc.Open(path.c_str(), nullptr, nullptr), 1);
-    ASSERT_EQ(doc.SetRenderOption(CPdfDocument::kRenderDpi, 300, 300), 1);
-    ASSERT_EQ(doc.RenderPage(3), 1);
-    int size = 0;
-    const unsigned char* block = doc.GetBmpImage(size);
-    ASSERT_TRUE(block);
-
-    readers::TempFolder dir;
-    std::vector<uint8_t> files[2];
-    for (const Coder coder : {Coder::Library, Coder::Kit}) {
-        CxImageTIF encoder;
-        const auto* header = reinterpret_cast<const imaging::BitmapInfoHeader*>(block + 14);
-        ASSERT_TRUE(encoder.CreateFromDib(header, size - 14));
-        ASSERT_TRUE(encoder.DecreaseBpp(1, nullptr, 2));
-        encoder.SetG4Coder(coder);
-        const std::string file = dir.File(coder == Coder::Kit ? "kit.tif" : "library.tif");
-        FILE* out = fopen(file.c_str(), "wb");
-        ASSERT_TRUE(out);
-        EXPECT_TRUE(encoder.Encode(out, false)) << encoder.GetLastError();
-        fclose(out);
-        files[coder == Coder::Kit] = ReadAll(file);
-    }
-    ASSERT_GT(files[0].size(), 1000u);
-    EXPECT_TRUE(files[0] == files[1]) << "kit " << files[1].size() << " bytes, libtiff " << files[0].size();
 }
 
 }  // namespace

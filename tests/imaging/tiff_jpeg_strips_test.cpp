@@ -15,7 +15,7 @@
 
 namespace {
 
-using Strips = CxImageTIF::JpegStrips;
+using Strips = CxImageTIF::StripCoder;
 
 enum class Content { Blank, Text, Paragraphs, Gradient, Noise };
 
@@ -103,7 +103,7 @@ std::string WriteFile(const std::vector<Page>& pages, Strips way, std::vector<bo
         return {};
     }
     CxImageTIF encoder;
-    encoder.SetJpegStrips(way);
+    encoder.SetStripCoder(way);
     const bool multipage = pages.size() > 1;
     for (const Page& page : pages) {
         Paint(encoder, page.width, page.height, page.content);
@@ -160,9 +160,9 @@ TEST(TiffJpegStrips, SameFilesAsLibtiffCodec)
                 SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height) + ", " +
                              ContentName(content) + ", quality " + std::to_string(quality));
                 const std::vector<Page> page{{shape.width, shape.height, content, quality}};
-                const std::string ours = WriteFile(page, Strips::Planes);
+                const std::string ours = WriteFile(page, Strips::Kit);
                 ASSERT_GT(ours.size(), 8u);
-                ASSERT_TRUE(SameBytes(ours, WriteFile(page, Strips::Libtiff)));
+                ASSERT_TRUE(SameBytes(ours, WriteFile(page, Strips::Library)));
             }
 }
 
@@ -173,7 +173,7 @@ TEST(TiffJpegStrips, EveryQualityGivesLibtiffBytes)
     for (int quality = 0; quality <= 101; ++quality) {
         SCOPED_TRACE("quality " + std::to_string(quality));
         const std::vector<Page> page{{41, 27, Content::Noise, quality}};
-        ASSERT_TRUE(SameBytes(WriteFile(page, Strips::Planes), WriteFile(page, Strips::Libtiff)));
+        ASSERT_TRUE(SameBytes(WriteFile(page, Strips::Kit), WriteFile(page, Strips::Library)));
     }
 }
 
@@ -184,8 +184,8 @@ TEST(TiffJpegStrips, MultiPageFileMatches)
                                   {9, 310, Content::Noise, 20},
                                   {1, 1, Content::Gradient, 100},
                                   {123, 64, Content::Gradient, 60}};
-    const std::string ours = WriteFile(pages, Strips::Planes);
-    ASSERT_TRUE(SameBytes(ours, WriteFile(pages, Strips::Libtiff)));
+    const std::string ours = WriteFile(pages, Strips::Kit);
+    ASSERT_TRUE(SameBytes(ours, WriteFile(pages, Strips::Library)));
 
     // And libtiff reads every page back as what was painted.
     readers::TempFolder dir;
@@ -231,8 +231,8 @@ TEST(TiffJpegStrips, RefusedPagesFailCleanly)
                                   {65536, 1, Content::Blank, 75},
                                   {12, 12, Content::Gradient, 75}};
     std::vector<bool> oursOk, libtiffOk;
-    const std::string ours = WriteFile(pages, Strips::Planes, &oursOk);
-    const std::string libtiff = WriteFile(pages, Strips::Libtiff, &libtiffOk);
+    const std::string ours = WriteFile(pages, Strips::Kit, &oursOk);
+    const std::string libtiff = WriteFile(pages, Strips::Library, &libtiffOk);
     EXPECT_EQ(oursOk, (std::vector<bool>{true, false, true, false, true}));
     EXPECT_EQ(oursOk, libtiffOk);
     EXPECT_TRUE(SameBytes(ours, libtiff));

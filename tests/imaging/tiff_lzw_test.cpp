@@ -248,14 +248,14 @@ Bytes ReadFile(const std::string& path)
 }
 
 // Writes the pictures as the pages of one file (a single page when there is one) with coder.
-Bytes WritePages(CxImageTIF::LzwCoder coder, const std::vector<std::function<void(CxImage&)>>& pages,
+Bytes WritePages(CxImageTIF::StripCoder coder, const std::vector<std::function<void(CxImage&)>>& pages,
                  const std::string& path)
 {
     FILE* file = fopen(path.c_str(), "w+b");
     if (!file)
         return {};
     CxImageTIF encoder;
-    encoder.SetLzwCoder(coder);
+    encoder.SetStripCoder(coder);
     const bool multipage = pages.size() > 1;
     for (const auto& fill : pages) {
         CxImage picture;
@@ -293,8 +293,8 @@ TEST(TiffLzwFiles, SameFilesAsLibtiffCoder)
                 const std::string label = std::string(kind.name) + ", " + std::to_string(width) + " x " +
                                           std::to_string(height) + ", " + ContentName(content);
                 auto fill = [&](CxImage& p) { FillPicture(p, kind, content, width, height); };
-                const Bytes kit = WritePages(CxImageTIF::LzwCoder::Kit, {fill}, dir.File("kit.tif"));
-                const Bytes library = WritePages(CxImageTIF::LzwCoder::Library, {fill}, dir.File("library.tif"));
+                const Bytes kit = WritePages(CxImageTIF::StripCoder::Kit, {fill}, dir.File("kit.tif"));
+                const Bytes library = WritePages(CxImageTIF::StripCoder::Library, {fill}, dir.File("library.tif"));
                 ASSERT_FALSE(library.empty()) << label;
                 ASSERT_TRUE(kit == library) << label;
             }
@@ -308,8 +308,8 @@ TEST(TiffLzwFiles, SameMultipageFileAsLibtiffCoder)
     pages.push_back([](CxImage& p) { FillPicture(p, {24, false, ""}, Content::Noise, 129, 70); });
     pages.push_back([](CxImage& p) { FillPicture(p, {1, false, ""}, Content::Runs, 2480, 40); });
     pages.push_back([](CxImage& p) { FillPicture(p, {4, false, ""}, Content::Gradient, 61, 33); });
-    const Bytes kit = WritePages(CxImageTIF::LzwCoder::Kit, pages, dir.File("kit.tif"));
-    const Bytes library = WritePages(CxImageTIF::LzwCoder::Library, pages, dir.File("library.tif"));
+    const Bytes kit = WritePages(CxImageTIF::StripCoder::Kit, pages, dir.File("kit.tif"));
+    const Bytes library = WritePages(CxImageTIF::StripCoder::Library, pages, dir.File("library.tif"));
     ASSERT_FALSE(library.empty());
     EXPECT_TRUE(kit == library);
 
