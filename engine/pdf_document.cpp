@@ -251,7 +251,7 @@ int CPdfDocument::RenderPage(int page, const std::atomic<bool>* abort)
         if (!bitmap || bitmap->getWidth() != width || bitmap->getHeight() != height)
             return 0;
         auto image = std::make_unique<CPageImage>();
-        if (!image->Build(*bitmap))
+        if (!image->Build(*bitmap, m_pDevice->RowsBottomUp()))
             return 0;
         m_pImage = std::move(image);
     } catch (const std::bad_alloc&) {

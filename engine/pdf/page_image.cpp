@@ -61,6 +61,76 @@ void SwapRows(unsigned char* a, unsigned char* b, size_t n)
         std::swap(a[i], b[i]);
 }
 
+// One stretch of at most kChunk pixels laid on its paper, as the rasteriser's own composite does:
+// a pixel of no coverage becomes the paper, a fully covered one stays, the rest are blended.
+constexpr int kChunk = 16;
+
+void LayPixels(unsigned char* out, const unsigned char* in, const unsigned char* alpha, int n,
+               const unsigned char* paper)
+{
+    for (int x = 0; x < n; ++x, in += 3, out += 3) {
+        const int a = alpha[x];
+        if (a == 0) {
+            out[0] = paper[0], out[1] = paper[1], out[2] = paper[2];
+        } else if (a == 255) {
+            out[0] = in[0], out[1] = in[1], out[2] = in[2];
+        } else {
+            const int rest = 255 - a;
+            for (int c = 0; c < 3; ++c) {
+                const int v = rest * paper[c] + a * in[c];
+                out[c] = static_cast<unsigned char>((v + (v >> 8) + 0x80) >> 8);
+            }
+        }
+    }
+}
+
+// Lays the rows a and b on their paper and exchanges them. Stretches wholly bare or wholly covered
+// (most of a page) are decided kChunk pixels at once.
+void LayRowPair(unsigned char* a, const unsigned char* alphaA, unsigned char* b, const unsigned char* alphaB,
+                int width, const unsigned char* paper, const unsigned char* paperStretch)
+{
+    int x = 0;
+#ifdef __SSE2__
+    auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto store = [](unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    const __m128i none = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi8(static_cast<char>(0xFF));
+    const __m128i paper0 = load(paperStretch), paper1 = load(paperStretch + 16), paper2 = load(paperStretch + 32);
+    // The laid stretch of one row, in registers; mixed stretches go through a buffer.
+    auto lay = [&](unsigned char* row, const unsigned char* alpha, __m128i& v0, __m128i& v1, __m128i& v2) {
+        const __m128i coverage = load(alpha);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(coverage, none)) == 0xFFFF) {
+            v0 = paper0, v1 = paper1, v2 = paper2;
+            return;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(coverage, full)) == 0xFFFF) {
+            v0 = load(row), v1 = load(row + 16), v2 = load(row + 32);
+            return;
+        }
+        unsigned char laid[3 * kChunk];
+        LayPixels(laid, row, alpha, kChunk, paper);
+        v0 = load(laid), v1 = load(laid + 16), v2 = load(laid + 32);
+    };
+    for (; x + kChunk <= width; x += kChunk) {
+        __m128i a0, a1, a2, b0, b1, b2;
+        lay(a + 3 * x, alphaA + x, a0, a1, a2);
+        lay(b + 3 * x, alphaB + x, b0, b1, b2);
+        store(a + 3 * x, b0), store(a + 3 * x + 16, b1), store(a + 3 * x + 32, b2);
+        store(b + 3 * x, a0), store(b + 3 * x + 16, a1), store(b + 3 * x + 32, a2);
+    }
+#else
+    (void)paperStretch;
+#endif
+    for (; x < width; x += kChunk) {
+        const int n = std::min(kChunk, width - x);
+        unsigned char laidA[3 * kChunk], laidB[3 * kChunk];
+        LayPixels(laidA, a + 3 * x, alphaA + x, n, paper);
+        LayPixels(laidB, b + 3 * x, alphaB + x, n, paper);
+        std::memcpy(a + 3 * x, laidB, 3 * static_cast<size_t>(n));
+        std::memcpy(b + 3 * x, laidA, 3 * static_cast<size_t>(n));
+    }
+}
+
 } // namespace
 
 namespace {
@@ -123,7 +193,40 @@ bool CPageImage::Fits(int64_t width, int64_t height)
     return RenderingSize(width, height) <= AvailableMemory();
 }
 
-bool CPageImage::Build(SplashBitmap& bitmap)
+bool CPageImage::LayOnPaperBottomUp(SplashBitmap& bitmap, const unsigned char* paper)
+{
+    const int width = bitmap.getWidth();
+    const int height = bitmap.getHeight();
+    const int64_t stride = Stride(width);
+    unsigned char* rows = bitmap.getDataPtr();
+    const unsigned char* alpha = bitmap.getAlphaPtr();
+    if (bitmap.getMode() != splashModeBGR8 || !rows || !alpha || width < 1 || height < 1 ||
+        bitmap.getRowSize() != stride)
+        return false;
+
+    unsigned char paperStretch[3 * kChunk];
+    for (int x = 0; x < kChunk; ++x)
+        std::memcpy(paperStretch + 3 * x, paper, 3);
+    const size_t rowBytes = static_cast<size_t>(3) * width;
+    const size_t padding = static_cast<size_t>(stride) - rowBytes;
+    // Row pairs exchange places as they are laid; the pairs go from the middle out, so the rows a
+    // writer reads first (first in memory) are the ones last touched. Padding becomes zero.
+    for (int top = (height - 1) / 2; top >= 0; --top) {
+        const int bottom = height - 1 - top;
+        unsigned char* a = rows + stride * top;
+        unsigned char* b = rows + stride * bottom;
+        const unsigned char* alphaA = alpha + static_cast<int64_t>(width) * top;
+        const unsigned char* alphaB = alpha + static_cast<int64_t>(width) * bottom;
+        LayRowPair(a, alphaA, b, alphaB, width, paper, paperStretch);
+        if (padding) {
+            std::memset(a + rowBytes, 0, padding);
+            std::memset(b + rowBytes, 0, padding);
+        }
+    }
+    return true;
+}
+
+bool CPageImage::Build(SplashBitmap& bitmap, bool rowsBottomUp)
 {
     const int width = bitmap.getWidth();
     const int height = bitmap.getHeight();
@@ -154,6 +257,9 @@ bool CPageImage::Build(SplashBitmap& bitmap)
     m_block.reset();
     m_width = width;
     m_height = height;
+
+    if (rowsBottomUp)
+        return true;
 
     // Rows top-down become bottom-up by exchanging them in pairs, in place; the paper colour the
     // rasteriser cleared the padding to becomes zero on the way. The pairs go from the middle

@@ -38,7 +38,13 @@ public:
     // Takes the rows of a finished blue-green-red page bitmap (8 bits a component, rows
     // top-down, each padded to 4 bytes) over and turns them bottom-up in place. false when the
     // bitmap is not of that kind; the bitmap keeps its rows then.
-    bool Build(SplashBitmap& bitmap);
+    // rowsBottomUp: LayOnPaperBottomUp already turned them (and zeroed the padding).
+    bool Build(SplashBitmap& bitmap, bool rowsBottomUp = false);
+    // Lays a finished blue-green-red bitmap with its coverage plane on the paper colour, giving
+    // the rasteriser's own composite byte for byte, and turns its rows bottom-up on the way.
+    // false when the bitmap is not of that kind; nothing is changed then. The coverage plane is
+    // left as it was.
+    static bool LayOnPaperBottomUp(SplashBitmap& bitmap, const unsigned char* paper);
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }

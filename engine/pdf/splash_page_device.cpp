@@ -1,5 +1,7 @@
 #include "engine/pdf/splash_page_device.h"
 
+#include "engine/pdf/page_image.h"
+
 #include <GfxState.h>
 #include <PDFDoc.h>
 #include <Page.h>
@@ -86,7 +88,22 @@ void CSplashPageDevice::startPage(int pageNum, GfxState* state, XRef* xref)
     } else {
         pageClamped = 0;
     }
+    m_rowsBottomUp = false;
     SplashOutputDev::startPage(pageNum, state, xref);
+}
+
+void CSplashPageDevice::endPage()
+{
+    m_rowsBottomUp = false;
+    // A stopped page is thrown away.
+    if (Stopped())
+        return;
+    SplashBitmap* bitmap = getBitmap();
+    if (bitmap && CPageImage::LayOnPaperBottomUp(*bitmap, WhitePaper())) {
+        m_rowsBottomUp = true;
+        return;
+    }
+    SplashOutputDev::endPage();
 }
 
 void CSplashPageDevice::drawChar(GfxState* state, double x, double y, double dx, double dy,

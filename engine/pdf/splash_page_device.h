@@ -52,6 +52,12 @@ public:
                            const double* matrix, int x0, int y0, int x1, int y1, double xStep,
                            double yStep) override;
 
+    // Lays the finished page on its paper and its rows bottom-up in one pass (the rasteriser's
+    // own composite, then a turn, each went over the whole page).
+    void endPage() override;
+    // Whether the last page's rows were laid bottom-up by endPage.
+    bool RowsBottomUp() const { return m_rowsBottomUp; }
+
     // The stop of the page being rendered, or null.
     const std::atomic<bool>* stop = nullptr;
 
@@ -64,6 +70,7 @@ private:
     bool Stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 
     PDFDoc* m_doc = nullptr;
+    bool m_rowsBottomUp = false;
 };
 
 #endif

@@ -6,7 +6,11 @@
 
 #include <GfxState.h>
 #include <Page.h>
+#include <splash/Splash.h>
 #include <splash/SplashBitmap.h>
+
+#include <cstring>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +120,55 @@ TEST(PageImage, BuildTurnsRowsOfAnySize)
             }
         }
     }
+}
+
+// Laying a page on its paper at its end gives the rasteriser's own composite, turned bottom-up:
+// coverage of every value, stretches wholly bare and wholly covered (which take a shortcut) and
+// stretches that are neither, rows of every width class around the 16 pixels taken at once, a
+// white paper and one that is not.
+TEST(PageImage, LaidOnPaperAsTheRasteriserComposites)
+{
+    std::mt19937 random(7);
+    SplashColor papers[2] = {{255, 255, 255, 0}, {10, 200, 77, 0}};
+    for (const SplashColorPtr paper : {papers[0], papers[1]}) {
+        for (int width : {1, 5, 15, 16, 17, 33, 101, 2480}) {
+            for (int height : {1, 2, 3, 8}) {
+                SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", paper " +
+                             std::to_string(paper[1]));
+                SplashBitmap ours(width, height, 4, splashModeBGR8, true, true);
+                SplashBitmap theirs(width, height, 4, splashModeBGR8, true, true);
+                const int stride = ours.getRowSize();
+                for (int y = 0; y < height; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        const int stretch = x / 16 + y;
+                        unsigned char a;
+                        if (stretch % 4 == 0)
+                            a = 0;
+                        else if (stretch % 4 == 1)
+                            a = 255;
+                        else
+                            a = static_cast<unsigned char>((x * 7 + y * 131) % 256);
+                        ours.getAlphaPtr()[y * width + x] = a;
+                    }
+                    for (int at = 0; at < stride; ++at)
+                        ours.getDataPtr()[y * stride + at] = at < 3 * width ? static_cast<unsigned char>(random()) : 0xAB;
+                }
+                std::memcpy(theirs.getDataPtr(), ours.getDataPtr(), static_cast<size_t>(stride) * height);
+                std::memcpy(theirs.getAlphaPtr(), ours.getAlphaPtr(), static_cast<size_t>(width) * height);
+
+                ASSERT_TRUE(CPageImage::LayOnPaperBottomUp(ours, paper));
+                Splash(&theirs, false).compositeBackground(paper);
+                for (int y = 0; y < height; ++y) {
+                    const unsigned char* got = ours.getDataPtr() + stride * (height - 1 - y);
+                    const unsigned char* want = theirs.getDataPtr() + stride * y;
+                    for (int at = 0; at < stride; ++at)
+                        ASSERT_EQ(got[at], at < 3 * width ? want[at] : 0) << "row " << y << ", byte " << at;
+                }
+            }
+        }
+    }
+    SplashBitmap noCoverage(4, 4, 4, splashModeBGR8, false, true);
+    EXPECT_FALSE(CPageImage::LayOnPaperBottomUp(noCoverage, papers[0]));
 }
 
 TEST(PageImage, OneByOnePageIs58Bytes)
