@@ -3,6 +3,7 @@
 #include "imaging/dib.h"
 #include "imaging/ximatif.h"
 #include "tests/engine/session_support.h"
+#include "tests/support/file_text.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -35,11 +36,7 @@ std::string EncodeBytes(const std::vector<unsigned char>& pageImage, const std::
         return {};
     }
     EXPECT_TRUE(encoder.Encode(file, false)) << encoder.GetLastError() << " " << encoder.GetLibraryMessage();
-    std::string bytes;
-    std::rewind(file);
-    char buffer[65536];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        bytes.append(buffer, got);
+    std::string bytes = testsupport::ReadStreamBytes(file);
     std::fclose(file);
     return bytes;
 }

@@ -3,6 +3,7 @@
 #include "imaging/ximatif.h"
 #include "tests/imaging/reader_support.h"
 #include "tests/imaging/tiff_reading.h"
+#include "tests/support/file_text.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -116,11 +117,7 @@ std::string WriteFile(const std::vector<Page>& pages, Strips way, std::vector<bo
             EXPECT_TRUE(written) << encoder.GetLastError() << " " << encoder.GetLibraryMessage();
     }
     encoder.CloseStream();
-    std::string bytes;
-    std::rewind(file);
-    char buffer[65536];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        bytes.append(buffer, got);
+    std::string bytes = testsupport::ReadStreamBytes(file);
     std::fclose(file);
     return bytes;
 }
