@@ -1,5 +1,7 @@
 #include "imaging/tiff_g4.h"
 
+#include "imaging/msb_bit_writer.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -64,60 +66,23 @@ constexpr Code kEndOfLine{0x1, 12};
 // The longest run one make-up code takes; longer runs repeat it until what is left fits.
 constexpr uint32_t kLongestMakeUp = 2560;
 
-// Codes go out most significant bit first; whole 32-bit words at a time.
-class BitSink {
-public:
-    explicit BitSink(uint8_t* out) : m_out(out) {}
+void Put(MsbBitWriter& sink, Code code)
+{
+    sink.Put(code.bits, code.length);
+}
 
-    void Put(Code code)
-    {
-        m_bits = (m_bits << code.length) | code.bits;
-        m_count += code.length;
-        if (m_count >= 32) {
-            m_count -= 32;
-            const uint32_t word = static_cast<uint32_t>(m_bits >> m_count);
-            m_out[0] = static_cast<uint8_t>(word >> 24);
-            m_out[1] = static_cast<uint8_t>(word >> 16);
-            m_out[2] = static_cast<uint8_t>(word >> 8);
-            m_out[3] = static_cast<uint8_t>(word);
-            m_out += 4;
-        }
+void PutRun(MsbBitWriter& sink, uint32_t run, const Code* terminating, const Code* makeUp)
+{
+    while (run >= kLongestMakeUp + 64) {
+        Put(sink, makeUp[kLongestMakeUp / 64 - 1]);
+        run -= kLongestMakeUp;
     }
-
-    void PutRun(uint32_t run, const Code* terminating, const Code* makeUp)
-    {
-        while (run >= kLongestMakeUp + 64) {
-            Put(makeUp[kLongestMakeUp / 64 - 1]);
-            run -= kLongestMakeUp;
-        }
-        if (run >= 64) {
-            Put(makeUp[run / 64 - 1]);
-            run %= 64;
-        }
-        Put(terminating[run]);
+    if (run >= 64) {
+        Put(sink, makeUp[run / 64 - 1]);
+        run %= 64;
     }
-
-    // Writes what is left, the last byte filled with zero bits; returns the end of the output.
-    uint8_t* Finish()
-    {
-        while (m_count >= 8) {
-            m_count -= 8;
-            *m_out++ = static_cast<uint8_t>(m_bits >> m_count);
-        }
-        if (m_count > 0)
-            *m_out++ = static_cast<uint8_t>(m_bits << (8 - m_count));
-        m_count = 0;
-        return m_out;
-    }
-
-    uint8_t* Position() const { return m_out; }
-    void MoveTo(uint8_t* out) { m_out = out; }
-
-private:
-    uint8_t* m_out;
-    uint64_t m_bits = 0;
-    uint32_t m_count = 0;
-};
+    Put(sink, terminating[run]);
+}
 
 uint64_t LoadBigEndian(const uint8_t* p)
 {
@@ -131,7 +96,7 @@ uint64_t LoadBigEndian(const uint8_t* p)
 // changing holds the changes of the row being coded, reference those of the row above; both end
 // in three copies of width. a1 is always changing[ia]: the colour at a0 is black when ia is odd,
 // and b1 is the first change of the reference right of a0 whose index has ia's parity.
-void CodeRow(BitSink& sink, const uint32_t* changing, const uint32_t* reference, uint32_t width)
+void CodeRow(MsbBitWriter& sink, const uint32_t* changing, const uint32_t* reference, uint32_t width)
 {
     uint32_t a0 = 0;
     uint32_t ia = 0;
@@ -145,21 +110,21 @@ void CodeRow(BitSink& sink, const uint32_t* changing, const uint32_t* reference,
         const uint32_t b2 = reference[kb + 1];
         const uint32_t a1 = changing[ia];
         if (b2 < a1) {
-            sink.Put(kPass);
+            Put(sink, kPass);
             a0 = b2;
         } else if (b1 + 3 >= a1 && a1 + 3 >= b1) {
-            sink.Put(kVertical[b1 + 3 - a1]);
+            Put(sink, kVertical[b1 + 3 - a1]);
             a0 = a1;
             ++ia;
         } else {
             const uint32_t a2 = changing[ia + 1];
-            sink.Put(kHorizontal);
+            Put(sink, kHorizontal);
             if (ia & 1) {
-                sink.PutRun(a1 - a0, kBlackTerminating, kBlackMakeUp);
-                sink.PutRun(a2 - a1, kWhiteTerminating, kWhiteMakeUp);
+                PutRun(sink, a1 - a0, kBlackTerminating, kBlackMakeUp);
+                PutRun(sink, a2 - a1, kWhiteTerminating, kWhiteMakeUp);
             } else {
-                sink.PutRun(a1 - a0, kWhiteTerminating, kWhiteMakeUp);
-                sink.PutRun(a2 - a1, kBlackTerminating, kBlackMakeUp);
+                PutRun(sink, a1 - a0, kWhiteTerminating, kWhiteMakeUp);
+                PutRun(sink, a2 - a1, kBlackTerminating, kBlackMakeUp);
             }
             a0 = a2;
             ia += 2;
@@ -222,7 +187,7 @@ void G4StripCoder::CodeStrip(const uint8_t* firstRow, ptrdiff_t rowStride, uint3
     uint32_t* reference = m_reference.data();
     uint32_t* current = m_current.data();
     reference[0] = reference[1] = reference[2] = m_width;
-    BitSink sink(out.data() + used);
+    MsbBitWriter sink(out.data() + used);
     for (uint32_t r = 0; r < rows; ++r) {
         used = static_cast<size_t>(sink.Position() - out.data());
         if (out.size() - used < rowMost + 8) {
@@ -233,8 +198,8 @@ void G4StripCoder::CodeStrip(const uint8_t* firstRow, ptrdiff_t rowStride, uint3
         CodeRow(sink, current, reference, m_width);
         std::swap(current, reference);
     }
-    sink.Put(kEndOfLine);
-    sink.Put(kEndOfLine);
+    Put(sink, kEndOfLine);
+    Put(sink, kEndOfLine);
     out.resize(static_cast<size_t>(sink.Finish() - out.data()));
 }
 

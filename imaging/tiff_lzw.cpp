@@ -1,5 +1,7 @@
 #include "imaging/tiff_lzw.h"
 
+#include "imaging/msb_bit_writer.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,39 +22,6 @@ constexpr uint32_t kTableFull = 4094;
 // Bytes between two looks at the compression ratio.
 constexpr int64_t kRatioGap = 10000;
 constexpr uint32_t kNoString = 0xFFFFFFFFu;
-
-// Codes go out first bit first; 32 bits are stored at a time.
-struct BitSink {
-    uint8_t* out;
-    uint64_t pending = 0;
-    int pendingBits = 0;
-
-    void Put(uint32_t code, int bits)
-    {
-        pending = (pending << bits) | code;
-        pendingBits += bits;
-        if (pendingBits >= 32) {
-            pendingBits -= 32;
-            const uint32_t word = static_cast<uint32_t>(pending >> pendingBits);
-            out[0] = static_cast<uint8_t>(word >> 24);
-            out[1] = static_cast<uint8_t>(word >> 16);
-            out[2] = static_cast<uint8_t>(word >> 8);
-            out[3] = static_cast<uint8_t>(word);
-            out += 4;
-        }
-    }
-    // The last byte is filled up with zero bits.
-    void Finish()
-    {
-        while (pendingBits >= 8) {
-            pendingBits -= 8;
-            *out++ = static_cast<uint8_t>(pending >> pendingBits);
-        }
-        if (pendingBits > 0)
-            *out++ = static_cast<uint8_t>(pending << (8 - pendingBits));
-        pendingBits = 0;
-    }
-};
 
 // Where the run of byte at start ends (start holds byte).
 inline size_t RunEnd(const uint8_t* bytes, size_t start, size_t count, uint8_t byte)
@@ -89,11 +58,10 @@ TiffLzwCoder::TiffLzwCoder()
 
 size_t TiffLzwCoder::CodeStrip(const uint8_t* bytes, size_t count, uint8_t* out)
 {
-    BitSink sink{out};
+    MsbBitWriter sink(out);
     if (count == 0) {
         sink.Put(kEndOfStrip, kMinBits);
-        sink.Finish();
-        return static_cast<size_t>(sink.out - out);
+        return static_cast<size_t>(sink.Finish() - out);
     }
 
     uint16_t* const child = m_child.get();
@@ -202,8 +170,7 @@ size_t TiffLzwCoder::CodeStrip(const uint8_t* bytes, size_t count, uint8_t* out)
         ++bits;
     }
     sink.Put(kEndOfStrip, bits);
-    sink.Finish();
-    return static_cast<size_t>(sink.out - out);
+    return static_cast<size_t>(sink.Finish() - out);
 }
 
 namespace {
