@@ -31,36 +31,6 @@ void PutU32(unsigned char* p, uint32_t v)
     p[3] = static_cast<unsigned char>(v >> 24);
 }
 
-// Exchanges n bytes at a with n bytes at b (apart), 64 at a time through registers. Stretches
-// that are the same in both (blank paper, mostly) are left unwritten, so their memory stays clean.
-void SwapRows(unsigned char* a, unsigned char* b, size_t n)
-{
-    size_t i = 0;
-#ifdef __SSE2__
-    auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    auto store = [](unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
-    for (; i + 64 <= n; i += 64) {
-        const __m128i a0 = load(a + i), a1 = load(a + i + 16), a2 = load(a + i + 32), a3 = load(a + i + 48);
-        const __m128i b0 = load(b + i), b1 = load(b + i + 16), b2 = load(b + i + 32), b3 = load(b + i + 48);
-        const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a0, b0), _mm_cmpeq_epi8(a1, b1)),
-                                           _mm_and_si128(_mm_cmpeq_epi8(a2, b2), _mm_cmpeq_epi8(a3, b3)));
-        if (_mm_movemask_epi8(same) == 0xFFFF)
-            continue;
-        store(a + i, b0), store(a + i + 16, b1), store(a + i + 32, b2), store(a + i + 48, b3);
-        store(b + i, a0), store(b + i + 16, a1), store(b + i + 32, a2), store(b + i + 48, a3);
-    }
-#endif
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        std::memcpy(a + i, &y, 8);
-        std::memcpy(b + i, &x, 8);
-    }
-    for (; i < n; ++i)
-        std::swap(a[i], b[i]);
-}
-
 // One stretch of at most kChunk pixels laid on its paper, as the rasteriser's own composite does:
 // a pixel of no coverage becomes the paper, a fully covered one stays, the rest are blended.
 constexpr int kChunk = 16;
@@ -84,7 +54,8 @@ void LayPixels(unsigned char* out, const unsigned char* in, const unsigned char*
     }
 }
 
-// Lays the rows a and b on their paper and exchanges them. Stretches wholly bare or wholly covered
+// Lays the rows a and b on their paper and exchanges them; without coverage planes (null) every
+// pixel counts as covered and the rows are only exchanged. Stretches wholly bare or wholly covered
 // (most of a page) are decided kChunk pixels at once.
 void LayRowPair(unsigned char* a, const unsigned char* alphaA, unsigned char* b, const unsigned char* alphaB,
                 int width, const unsigned char* paper, const unsigned char* paperStretch)
@@ -98,7 +69,7 @@ void LayRowPair(unsigned char* a, const unsigned char* alphaA, unsigned char* b,
     const __m128i paper0 = load(paperStretch), paper1 = load(paperStretch + 16), paper2 = load(paperStretch + 32);
     // The laid stretch of one row, in registers; mixed stretches go through a buffer.
     auto lay = [&](unsigned char* row, const unsigned char* alpha, __m128i& v0, __m128i& v1, __m128i& v2) {
-        const __m128i coverage = load(alpha);
+        const __m128i coverage = alpha ? load(alpha) : full;
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(coverage, none)) == 0xFFFF) {
             v0 = paper0, v1 = paper1, v2 = paper2;
             return;
@@ -113,8 +84,8 @@ void LayRowPair(unsigned char* a, const unsigned char* alphaA, unsigned char* b,
     };
     for (; x + kChunk <= width; x += kChunk) {
         __m128i a0, a1, a2, b0, b1, b2;
-        lay(a + 3 * x, alphaA + x, a0, a1, a2);
-        lay(b + 3 * x, alphaB + x, b0, b1, b2);
+        lay(a + 3 * x, alphaA ? alphaA + x : nullptr, a0, a1, a2);
+        lay(b + 3 * x, alphaB ? alphaB + x : nullptr, b0, b1, b2);
         store(a + 3 * x, b0), store(a + 3 * x + 16, b1), store(a + 3 * x + 32, b2);
         store(b + 3 * x, a0), store(b + 3 * x + 16, a1), store(b + 3 * x + 32, a2);
     }
@@ -122,12 +93,45 @@ void LayRowPair(unsigned char* a, const unsigned char* alphaA, unsigned char* b,
     (void)paperStretch;
 #endif
     for (; x < width; x += kChunk) {
-        const int n = std::min(kChunk, width - x);
+        const size_t bytes = 3 * static_cast<size_t>(std::min(kChunk, width - x));
         unsigned char laidA[3 * kChunk], laidB[3 * kChunk];
-        LayPixels(laidA, a + 3 * x, alphaA + x, n, paper);
-        LayPixels(laidB, b + 3 * x, alphaB + x, n, paper);
-        std::memcpy(a + 3 * x, laidB, 3 * static_cast<size_t>(n));
-        std::memcpy(b + 3 * x, laidA, 3 * static_cast<size_t>(n));
+        if (alphaA) {
+            LayPixels(laidA, a + 3 * x, alphaA + x, static_cast<int>(bytes / 3), paper);
+            LayPixels(laidB, b + 3 * x, alphaB + x, static_cast<int>(bytes / 3), paper);
+        } else {
+            std::memcpy(laidA, a + 3 * x, bytes);
+            std::memcpy(laidB, b + 3 * x, bytes);
+        }
+        std::memcpy(a + 3 * x, laidB, bytes);
+        std::memcpy(b + 3 * x, laidA, bytes);
+    }
+}
+
+// The rows of a blue-green-red bitmap laid on the paper (none given: only turned) and turned
+// bottom-up in place, row pairs from the middle out, so the rows a writer reads first (first in
+// memory) are the ones last touched. The padding becomes zero.
+void LayAndTurn(unsigned char* rows, int64_t stride, int width, int height, const unsigned char* alpha,
+                const unsigned char* paper)
+{
+    static const unsigned char kNoPaper[3] = {};
+    if (!alpha)
+        paper = kNoPaper;
+    unsigned char paperStretch[3 * kChunk];
+    for (int x = 0; x < kChunk; ++x)
+        std::memcpy(paperStretch + 3 * x, paper, 3);
+    const size_t rowBytes = static_cast<size_t>(3) * width;
+    const size_t padding = static_cast<size_t>(stride) - rowBytes;
+    for (int top = (height - 1) / 2; top >= 0; --top) {
+        const int bottom = height - 1 - top;
+        unsigned char* a = rows + stride * top;
+        unsigned char* b = rows + stride * bottom;
+        const unsigned char* alphaA = alpha ? alpha + static_cast<int64_t>(width) * top : nullptr;
+        const unsigned char* alphaB = alpha ? alpha + static_cast<int64_t>(width) * bottom : nullptr;
+        LayRowPair(a, alphaA, b, alphaB, width, paper, paperStretch);
+        if (padding) {
+            std::memset(a + rowBytes, 0, padding);
+            std::memset(b + rowBytes, 0, padding);
+        }
     }
 }
 
@@ -204,25 +208,7 @@ bool CPageImage::LayOnPaperBottomUp(SplashBitmap& bitmap, const unsigned char* p
         bitmap.getRowSize() != stride)
         return false;
 
-    unsigned char paperStretch[3 * kChunk];
-    for (int x = 0; x < kChunk; ++x)
-        std::memcpy(paperStretch + 3 * x, paper, 3);
-    const size_t rowBytes = static_cast<size_t>(3) * width;
-    const size_t padding = static_cast<size_t>(stride) - rowBytes;
-    // Row pairs exchange places as they are laid; the pairs go from the middle out, so the rows a
-    // writer reads first (first in memory) are the ones last touched. Padding becomes zero.
-    for (int top = (height - 1) / 2; top >= 0; --top) {
-        const int bottom = height - 1 - top;
-        unsigned char* a = rows + stride * top;
-        unsigned char* b = rows + stride * bottom;
-        const unsigned char* alphaA = alpha + static_cast<int64_t>(width) * top;
-        const unsigned char* alphaB = alpha + static_cast<int64_t>(width) * bottom;
-        LayRowPair(a, alphaA, b, alphaB, width, paper, paperStretch);
-        if (padding) {
-            std::memset(a + rowBytes, 0, padding);
-            std::memset(b + rowBytes, 0, padding);
-        }
-    }
+    LayAndTurn(rows, stride, width, height, alpha, paper);
     return true;
 }
 
@@ -258,28 +244,10 @@ bool CPageImage::Build(SplashBitmap& bitmap, bool rowsBottomUp)
     m_width = width;
     m_height = height;
 
-    if (rowsBottomUp)
-        return true;
-
     // Rows top-down become bottom-up by exchanging them in pairs, in place; the paper colour the
-    // rasteriser cleared the padding to becomes zero on the way. The pairs go from the middle
-    // out, so the rows a writer reads first (first in memory) are the ones last touched.
-    const size_t rowBytes = static_cast<size_t>(3) * width;
-    const size_t padding = static_cast<size_t>(stride) - rowBytes;
-    unsigned char* rows = m_rows.data();
-    auto clearPadding = [rowBytes, padding](unsigned char* row) {
-        if (padding)
-            std::memset(row + rowBytes, 0, padding);
-    };
-    if (height % 2)
-        clearPadding(rows + stride * (height / 2));
-    for (int top = height / 2 - 1; top >= 0; --top) {
-        unsigned char* a = rows + stride * top;
-        unsigned char* b = rows + stride * (height - 1 - top);
-        SwapRows(a, b, rowBytes);
-        clearPadding(a);
-        clearPadding(b);
-    }
+    // rasteriser cleared the padding to becomes zero on the way.
+    if (!rowsBottomUp)
+        LayAndTurn(m_rows.data(), stride, width, height, nullptr, nullptr);
     return true;
 }
 
