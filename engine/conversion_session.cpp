@@ -222,6 +222,12 @@ int CConversionSession::Convert(int page, const char* name)
     return CancelQueryAfterPage();
 }
 
+bool CConversionSession::GreyPage(int page, const PageWriteOptions& options)
+{
+    int width = 0, height = 0;
+    return m_pDocument->PageSize(page, width, height) && CImageWriter::TakesGreyPage(options, width, height);
+}
+
 int CConversionSession::CancelQueryAfterPage()
 {
     if (m_pfnCancelQuery && m_pfnCancelNotify && m_pfnCancelQuery() == 2) {
@@ -239,10 +245,12 @@ bool CConversionSession::RenderWithReadAhead(int page, const std::optional<PageF
     m_pDocument->SetRenderOption(CPdfDocument::kRenderZoom, m_nZoom, 0);
     m_pDocument->SetRenderOption(CPdfDocument::kRenderDpi, m_nDpiX, m_nDpiY);
     m_pDocument->SetRenderOption(CPdfDocument::kRenderText, m_bDrawText, 0);
+    const PageWriteOptions options = WriteOptions();
+    m_pDocument->SetGreyPage(GreyPage(page, options));
     if (!m_pReadAhead)
         return m_pDocument->RenderPage(page, m_pAbort) != 0;
 
-    RenderRequest request{page, m_nZoom, m_nDpiX, m_nDpiY, m_bDrawText};
+    RenderRequest request{page, m_nZoom, m_nDpiX, m_nDpiY, m_bDrawText, m_pDocument->GreyPage()};
     CReadAhead::Taken ready = m_pReadAhead->Take(request, file, m_pAbort);
     if (m_pAbort && m_pAbort->load()) {
         m_pReadAhead->Discard();
@@ -259,6 +267,7 @@ bool CConversionSession::RenderWithReadAhead(int page, const std::optional<PageF
         if (!m_pDocument->PageSize(next, width, height))
             continue;
         request.page = next;
+        request.grey = CImageWriter::TakesGreyPage(options, width, height);
         ahead.push_back({request, CPageImage::RenderingSize(width, height),
                          writeAhead ? FileAhead(next) : std::nullopt});
     }

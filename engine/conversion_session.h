@@ -106,6 +106,8 @@ private:
     // The cancel query once a page is written: PC_OK or PCERR_CANCELLED.
     int CancelQueryAfterPage();
     PageWriteOptions WriteOptions() const;
+    // Whether page goes to its writer as a grey page image (the writer greys it first).
+    bool GreyPage(int page, const PageWriteOptions& options);
     // The file a worker may write page into for ConvertPage with the current options; none when
     // the page does not go into a file of its own.
     std::optional<PageFile> FileAhead(int page) const;

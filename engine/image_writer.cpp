@@ -15,11 +15,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr int64_t kHeaders = sizeof(imaging::BitmapFileHeader) + sizeof(imaging::BitmapInfoHeader);
 
 // Pages whose pixels take more than 256 MiB are handed to the kit through a file.
 constexpr int64_t kSpillPixelBytes = 268435456;
@@ -51,6 +54,28 @@ bool IsLargePage(int width, int height)
     return static_cast<int64_t>(width) * height * 3 > kSpillPixelBytes;
 }
 
+// The bytes before a page image's rows: its headers, and the palette of a grey page as its file
+// header's offset of the rows says.
+int64_t HeaderBytes(const uint8_t* pageImage, int64_t size)
+{
+    if (!pageImage || size < kHeaders)
+        return kHeaders;
+    imaging::BitmapFileHeader fileHeader;
+    std::memcpy(&fileHeader, pageImage, sizeof fileHeader);
+    return fileHeader.bfOffBits > kHeaders && fileHeader.bfOffBits <= size ? fileHeader.bfOffBits : kHeaders;
+}
+
+// The settings Configure takes from its arguments.
+void SetPageKind(WriterSettings& s, int requestedDepth, int grayscale, int format, int multipage,
+                 int separationPlate)
+{
+    s.format = FormatCodeOrBmp(format);
+    s.grey = grayscale != 0;
+    s.multipage = multipage != 0;
+    s.separationPlate = separationPlate != 0;
+    s.targetDepth = TargetDepth(TraitsOf(s.format).depth, requestedDepth, s.grey);
+}
+
 // Writes the whole buffer, resuming after partial writes and interruptions.
 bool WriteAll(int fd, const uint8_t* data, int64_t size)
 {
@@ -79,8 +104,7 @@ CImageWriter::~CImageWriter()
 int CImageWriter::Configure(int width, int height, int requestedDepth, int grayscale, int format,
                             uint8_t* pageImage, int64_t pageImageSize, int multipage, int separationPlate)
 {
-    uint8_t* rows = pageImage ? pageImage + sizeof(imaging::BitmapFileHeader) + sizeof(imaging::BitmapInfoHeader)
-                              : nullptr;
+    uint8_t* rows = pageImage ? pageImage + HeaderBytes(pageImage, pageImageSize) : nullptr;
     return Configure(width, height, requestedDepth, grayscale, format, pageImage, rows, pageImageSize,
                      multipage, separationPlate);
 }
@@ -91,11 +115,7 @@ int CImageWriter::Configure(int width, int height, int requestedDepth, int grays
 {
     m_nWidth = width;
     m_nHeight = height;
-    m_settings.format = FormatCodeOrBmp(format);
-    m_settings.grey = grayscale != 0;
-    m_settings.multipage = multipage != 0;
-    m_settings.separationPlate = separationPlate != 0;
-    m_settings.targetDepth = TargetDepth(TraitsOf(m_settings.format).depth, requestedDepth, m_settings.grey);
+    SetPageKind(m_settings, requestedDepth, grayscale, format, multipage, separationPlate);
 
     // A shared multi-page writer may still hold the spill of an earlier page.
     RemoveTempBmp();
@@ -107,17 +127,36 @@ int CImageWriter::Configure(int width, int height, int requestedDepth, int grays
     return 1;
 }
 
+bool CImageWriter::TakesGreyPage(const PageWriteOptions& o, int width, int height)
+{
+    // The spill file of a very large page holds a colour page.
+    if (IsLargePage(width, height))
+        return false;
+    WriterSettings s;
+    SetPageKind(s, o.bitDepth, o.grey, o.format, o.multipage, o.separationPlate);
+    s.compression = o.compression;
+    const FormatTraits& format = TraitsOf(s.format);
+    switch (format.family) {
+    case WriterFamily::Kit: return KitGreysFirst(s, format);
+    case WriterFamily::Tiff: return TiffGreysFirst(s);
+    case WriterFamily::Emf:
+    case WriterFamily::Wmf:
+    case WriterFamily::External: return false;
+    }
+    return false;
+}
+
 void CImageWriter::SetDib(uint8_t* pageImage, uint8_t* rows, int64_t size)
 {
     m_pBlock = pageImage;
     m_pRows = pageImage ? rows : nullptr;
     m_nBlockSize = size;
     // A block too short for its headers gives no header; loading the page then fails cleanly.
-    const bool hasHeaders = pageImage && size >= static_cast<int64_t>(sizeof(imaging::BitmapFileHeader)
-                                                                      + sizeof(imaging::BitmapInfoHeader));
+    const bool hasHeaders = pageImage && size >= kHeaders;
     m_pInfoHeader = hasHeaders
         ? reinterpret_cast<imaging::BitmapInfoHeader*>(pageImage + sizeof(imaging::BitmapFileHeader))
         : nullptr;
+    m_nHeaderBytes = HeaderBytes(pageImage, size);
 }
 
 void CImageWriter::SpillToTempFile()
@@ -130,9 +169,8 @@ void CImageWriter::SpillToTempFile()
     if (fd < 0)
         return;
     ::unlink(path.c_str());
-    constexpr int64_t kHeaders = sizeof(imaging::BitmapFileHeader) + sizeof(imaging::BitmapInfoHeader);
-    const bool written = m_pRows && m_nBlockSize >= kHeaders && WriteAll(fd, m_pBlock, kHeaders) &&
-                         WriteAll(fd, m_pRows, m_nBlockSize - kHeaders);
+    const bool written = m_pRows && m_nBlockSize >= m_nHeaderBytes && WriteAll(fd, m_pBlock, m_nHeaderBytes) &&
+                         WriteAll(fd, m_pRows, m_nBlockSize - m_nHeaderBytes);
     if (!written) {
         // A short file would load as a broken page; the page is still in memory.
         ::close(fd);
@@ -300,7 +338,8 @@ bool CImageWriter::LoadPage(CxImage& image)
         image.SetLastError("no page image");
         return false;
     }
-    if (m_takePage || m_pRows != m_pBlock + sizeof(imaging::BitmapFileHeader) + sizeof(imaging::BitmapInfoHeader))
+    // A 24-bit page in one block is copied whole; the rest goes row by row.
+    if (m_takePage || m_pRows != m_pBlock + kHeaders)
         return LoadPageRows(image);
     const bool loaded =
         image.CreateFromDib(m_pInfoHeader, m_nBlockSize - static_cast<int64_t>(sizeof(imaging::BitmapFileHeader)));
@@ -314,7 +353,6 @@ bool CImageWriter::LoadSpillMapped(CxImage& image)
 {
     imaging::BitmapFileHeader fileHeader;
     imaging::BitmapInfoHeader header;
-    constexpr int64_t kHeaders = sizeof fileHeader + sizeof header;
     if (::pread(m_nSpillFd, &fileHeader, sizeof fileHeader, 0) != static_cast<ssize_t>(sizeof fileHeader) ||
         ::pread(m_nSpillFd, &header, sizeof header, sizeof fileHeader) != static_cast<ssize_t>(sizeof header) ||
         fileHeader.bfType != 0x4D42 || fileHeader.bfOffBits != kHeaders || header.biBitCount != 24 ||
@@ -340,8 +378,13 @@ bool CImageWriter::LoadPageRows(CxImage& image)
 {
     imaging::BitmapInfoHeader header;
     std::memcpy(&header, m_pInfoHeader, sizeof header);
-    const int64_t rowsSize =
-        m_nBlockSize - static_cast<int64_t>(sizeof(imaging::BitmapFileHeader) + sizeof header);
+    const int64_t rowsSize = m_nBlockSize - m_nHeaderBytes;
+    // The palette of a grey page, taken before the release frees the page image.
+    std::vector<imaging::RGBQuad> palette;
+    if (m_nHeaderBytes > kHeaders) {
+        palette.resize(static_cast<size_t>(m_nHeaderBytes - kHeaders) / sizeof(imaging::RGBQuad));
+        std::memcpy(palette.data(), m_pBlock + kHeaders, palette.size() * sizeof(imaging::RGBQuad));
+    }
     imaging::PixelBuffer rows;
     if (m_takePage)
         rows = m_takePage();
@@ -354,7 +397,7 @@ bool CImageWriter::LoadPageRows(CxImage& image)
         std::memcpy(rows.data(), m_pRows, static_cast<size_t>(rowsSize));
     }
     ReleasePage();
-    return image.AdoptDib(&header, std::move(rows));
+    return image.AdoptDib(&header, std::move(rows), palette);
 }
 
 void CImageWriter::ReduceColours(CxImage& image, int targetDepth)

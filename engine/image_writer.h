@@ -73,7 +73,8 @@ public:
     // the format's depth rule. The page's path comes with Write.
     int Configure(int width, int height, int requestedDepth, int grayscale, int format,
                   uint8_t* pageImage, int64_t pageImageSize, int multipage, int separationPlate);
-    // As above for a page image whose rows lie apart from its 54-byte header; pageImageSize
+    // As above for a page image whose rows lie apart from its header (54 bytes; with the
+    // palette of a grey page, as its file header's offset of the rows says); pageImageSize
     // counts both.
     int Configure(int width, int height, int requestedDepth, int grayscale, int format,
                   uint8_t* pageImage, uint8_t* rows, int64_t pageImageSize, int multipage,
@@ -108,6 +109,10 @@ public:
     int SpillFd() const { return m_nSpillFd; }
     bool HoldsPageImage() const { return m_pBlock != nullptr || m_pInfoHeader != nullptr; }
 
+    // Whether the writer's first step on a page written with these options is grey, so that a
+    // grey page image gives it the very bytes the colour one would. Never for a page of this size
+    // that goes through the spill file.
+    static bool TakesGreyPage(const PageWriteOptions& options, int width, int height);
     // Reduces the picture to a target depth (0 gives black and white).
     static void ReduceColours(CxImage& image, int targetDepth);
     // Turns the picture clockwise: quarter turns exactly, others freely. false when the turn
@@ -133,6 +138,10 @@ private:
     bool WriteWmf(const char* path, const WriterSettings& settings);
     bool WriteViaExternalEngine(const char* path, const WriterSettings& settings);
 
+    // Whether the family's writer greys the page before anything else.
+    static bool TiffGreysFirst(const WriterSettings& settings);
+    static bool KitGreysFirst(const WriterSettings& settings, const FormatTraits& format);
+
     void SetDib(uint8_t* pageImage, uint8_t* rows, int64_t size);
     void ReleasePage();
     bool LoadPageRows(CxImage& image);
@@ -145,8 +154,9 @@ private:
     std::function<void()> m_releasePage;
     std::function<imaging::PixelBuffer()> m_takePage;
     uint8_t* m_pBlock = nullptr;
-    uint8_t* m_pRows = nullptr;  // m_pBlock + 54 unless the rows lie apart
+    uint8_t* m_pRows = nullptr;  // m_pBlock + m_nHeaderBytes unless the rows lie apart
     int64_t m_nBlockSize = 0;
+    int64_t m_nHeaderBytes = 54;  // headers, and the palette of a grey page
     imaging::BitmapInfoHeader* m_pInfoHeader = nullptr;
     // The spilled page image: a file that was unlinked as soon as it was made, so that
     // nothing is left behind when the process is killed. -1: no spill.

@@ -13,41 +13,50 @@ uint32_t GifCompression(int code)
     return code == 0 ? 1u : code == 6 ? 2u : 0u;
 }
 
-bool ApplyColourStep(const WriterSettings& s, CxImage& image, ColourStep step)
+bool Reducible(int target) { return target == 1 || target == 4 || target == 8; }
+
+// Whether a colour step reduces the page's colours (after greying it, where it greys).
+bool Reduces(const WriterSettings& s, ColourStep step)
 {
-    const int target = s.targetDepth;
-    const bool reducible = target == 1 || target == 4 || target == 8;
     switch (step) {
     case ColourStep::GreyThenReduce:
-        if (!reducible)
-            return true;
-        if (s.grey && target != 1 && !image.GrayScale())
-            return false;
-        CImageWriter::ReduceColours(image, target);
-        return true;
+    case ColourStep::ReduceAtPalette: return Reducible(s.targetDepth);
+    case ColourStep::GreyOrReduceAt8: return s.targetDepth == 8 && !s.grey;
+    case ColourStep::Reduce: return true;
     case ColourStep::GreyIfAsked:
-        return !s.grey || image.GrayScale();
-    case ColourStep::GreyOrReduceAt8:
-        if (target != 8)
-            return true;
-        if (s.grey)
-            return image.GrayScale();
-        CImageWriter::ReduceColours(image, target);
-        return true;
-    case ColourStep::ReduceAtPalette:
-        if (reducible)
-            CImageWriter::ReduceColours(image, target);
-        return true;
-    case ColourStep::Grey:
-        return image.GrayScale();
-    case ColourStep::Reduce:
-        CImageWriter::ReduceColours(image, target);
-        return true;
+    case ColourStep::Grey: return false;
     }
     return false;
 }
 
+bool GreysIn(const WriterSettings& s, ColourStep step)
+{
+    switch (step) {
+    case ColourStep::GreyThenReduce: return Reducible(s.targetDepth) && s.grey && s.targetDepth != 1;
+    case ColourStep::GreyIfAsked: return s.grey;
+    case ColourStep::GreyOrReduceAt8: return s.targetDepth == 8 && s.grey;
+    case ColourStep::Grey: return true;
+    case ColourStep::ReduceAtPalette:
+    case ColourStep::Reduce: return false;
+    }
+    return false;
+}
+
+bool ApplyColourStep(const WriterSettings& s, CxImage& image, ColourStep step)
+{
+    if (GreysIn(s, step) && !image.GrayScale())
+        return false;
+    if (Reduces(s, step))
+        CImageWriter::ReduceColours(image, s.targetDepth);
+    return true;
+}
+
 }  // namespace
+
+bool CImageWriter::KitGreysFirst(const WriterSettings& s, const FormatTraits& format)
+{
+    return GreysIn(s, format.colour);
+}
 
 // Load the page, colour step, resolution, encoder settings, rotation, resampling, save. The image
 // object lives for this call only.

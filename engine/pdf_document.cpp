@@ -232,6 +232,7 @@ int CPdfDocument::RenderPage(int page, const std::atomic<bool>* abort)
     bool (*abortCheck)(void*) = abort ? AbortRequested : nullptr;
     void* abortData = const_cast<std::atomic<bool>*>(abort);
     m_pDevice->stop = abort;
+    m_pDevice->greyPage = m_bGreyPage;
     struct StopReset {
         CSplashPageDevice* device;
         ~StopReset() { device->stop = nullptr; }
@@ -251,8 +252,14 @@ int CPdfDocument::RenderPage(int page, const std::atomic<bool>* abort)
         if (!bitmap || bitmap->getWidth() != width || bitmap->getHeight() != height)
             return 0;
         auto image = std::make_unique<CPageImage>();
-        if (!image->Build(*bitmap, m_pDevice->RowsBottomUp()))
-            return 0;
+        // Short of memory for the grey rows, the page is laid in place and goes in colour.
+        const bool grey = m_pDevice->LeftForGrey() && image->BuildGrey(*bitmap, CSplashPageDevice::Paper());
+        if (!grey) {
+            const bool bottomUp = m_pDevice->RowsBottomUp() ||
+                                  (m_pDevice->LeftForGrey() && CPageImage::LayOnPaperBottomUp(*bitmap, CSplashPageDevice::Paper()));
+            if (!image->Build(*bitmap, bottomUp))
+                return 0;
+        }
         m_pImage = std::move(image);
     } catch (const std::bad_alloc&) {
         return 0;

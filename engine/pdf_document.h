@@ -1,6 +1,6 @@
 // One open PDF file of a conversion session: opens it with its passwords, renders one page at a
 // time through poppler's Splash rasteriser and keeps the last page as a page image (a complete
-// 24-bit BMP file image in memory). Not thread-safe: all wrappers live on one thread at a time.
+// 24-bit BMP file image in memory, or an 8-bit grey one when asked). Not thread-safe: all wrappers live on one thread at a time.
 #ifndef TESSALINE_PDF_DOCUMENT_H
 #define TESSALINE_PDF_DOCUMENT_H
 
@@ -37,6 +37,10 @@ public:
     int RenderPage(int page);
     // As RenderPage; while abort is set the rendering stops early and the page is not rendered.
     int RenderPage(int page, const std::atomic<bool>* abort);
+    // Whether the next pages are made as grey page images (for a writer whose first step is grey:
+    // it then writes the same bytes, and the page is laid and greyed in one pass). Off at first.
+    void SetGreyPage(bool grey) { m_bGreyPage = grey; }
+    bool GreyPage() const { return m_bGreyPage; }
     // The bitmap size RenderPage(page) would make with the current options (after the clamp);
     // false when there is no such page.
     bool PageSize(int page, int& width, int& height);
@@ -80,6 +84,7 @@ private:
     double m_dScaleY;
     int m_nBitmapWidth;
     int m_nBitmapHeight;
+    bool m_bGreyPage = false;
 
     std::unique_ptr<PDFDoc> m_pDoc;
     std::unique_ptr<CSplashPageDevice> m_pDevice;

@@ -182,6 +182,7 @@ void CReadAhead::Work()
                 document->SetRenderOption(CPdfDocument::kRenderZoom, r.zoom, 0);
                 document->SetRenderOption(CPdfDocument::kRenderDpi, r.dpiX, r.dpiY);
                 document->SetRenderOption(CPdfDocument::kRenderText, r.drawText, 0);
+                document->SetGreyPage(r.grey);
                 if (document->RenderPage(r.page, &job->abort))
                     image = document->TakePageImage();
             } catch (...) {

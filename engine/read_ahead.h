@@ -29,6 +29,7 @@ struct RenderRequest {
     int dpiX = 72;
     int dpiY = 72;
     int drawText = 1;
+    bool grey = false;  // a grey page image, for a writer whose first step is grey
     bool operator==(const RenderRequest&) const = default;
 };
 

@@ -58,7 +58,21 @@ bool HoldsAPage(FILE* f)
     return got == sizeof header && (header[4] | header[5] | header[6] | header[7]) != 0;
 }
 
+// JPEG at 8 bits is grey JPEG.
+bool GreyTiff(const WriterSettings& s)
+{
+    return s.grey || (s.targetDepth == 8 && s.compression == PCCOMP_JPEG);
+}
+
 }  // namespace
+
+bool CImageWriter::TiffGreysFirst(const WriterSettings& s)
+{
+    const int target = s.targetDepth;
+    if (s.separationPlate)
+        return s.grey && target != 1;
+    return (target == 4 || target == 8) && GreyTiff(s);
+}
 
 bool CImageWriter::WriteTiff(const char* path, const WriterSettings& s)
 {
@@ -66,8 +80,7 @@ bool CImageWriter::WriteTiff(const char* path, const WriterSettings& s)
         return false;
     CxImageTIF& image = *m_pTiffCodec;
     const int target = s.targetDepth;
-    // JPEG at 8 bits is grey JPEG.
-    const bool grey = s.grey || (target == 8 && s.compression == PCCOMP_JPEG);
+    const bool grey = GreyTiff(s);
 
     if (s.multipage && !m_pMultipageFile) {
         // The pages gather in a file apart; FinishMultipage gives it its name.
@@ -86,13 +99,11 @@ bool CImageWriter::WriteTiff(const char* path, const WriterSettings& s)
 
     bool ok = LoadPage(image);
     if (ok) {
-        if (target == 1 || target == 4 || target == 8) {
-            if (grey && target != 1)
-                image.GrayScale();
-            // JPEG keeps colour or grey, except on bilevel pages, which go out as Group 4.
-            if (s.compression != PCCOMP_JPEG || target == 1)
-                ReduceColours(image, target);
-        }
+        if (TiffGreysFirst(s))
+            image.GrayScale();
+        // JPEG keeps colour or grey, except on bilevel pages, which go out as Group 4.
+        if ((target == 1 || target == 4 || target == 8) && (s.compression != PCCOMP_JPEG || target == 1))
+            ReduceColours(image, target);
         image.SetXDPI(s.dpiX);
         image.SetYDPI(s.dpiY);
         const int depth = target == 0 ? 24 : target;
@@ -147,7 +158,7 @@ bool CImageWriter::WriteTiffPlate(const char* path, const WriterSettings& s)
     CxImageTIF& image = *m_pTiffCodec;
     bool ok = LoadPage(image);
     if (ok) {
-        if (s.grey && s.targetDepth != 1)
+        if (TiffGreysFirst(s))
             image.GrayScale();
         image.SetXDPI(s.dpiX);
         image.SetYDPI(s.dpiY);

@@ -123,11 +123,12 @@ bool CxImage::CreateFromDib(const BitmapInfoHeader* header, int64_t size)
     return true;
 }
 
-bool CxImage::AdoptDib(const BitmapInfoHeader* header, imaging::PixelBuffer rows)
+bool CxImage::AdoptDib(const BitmapInfoHeader* header, imaging::PixelBuffer rows,
+                       const std::vector<imaging::RGBQuad>& palette)
 {
     Destroy();
     int64_t rowsSize = 0;
-    if (!CheckDibBlock(header, 0, rowsSize))
+    if (!CheckDibBlock(header, 0, rowsSize, palette.size()))
         return false;
     if (static_cast<int64_t>(rows.size()) < rowsSize) {
         SetLastError("bitmap data shorter than its header says");
@@ -135,10 +136,12 @@ bool CxImage::AdoptDib(const BitmapInfoHeader* header, imaging::PixelBuffer rows
     }
     m_pixels = std::move(rows);
     TakeDibFields(*header);
+    if (m_bpp == 8)
+        m_palette = palette;
     return true;
 }
 
-bool CxImage::CheckDibBlock(const BitmapInfoHeader* header, int64_t size, int64_t& rowsSize)
+bool CxImage::CheckDibBlock(const BitmapInfoHeader* header, int64_t size, int64_t& rowsSize, size_t paletteEntries)
 {
     if (!header) {
         SetLastError("no bitmap header");
@@ -147,11 +150,14 @@ bool CxImage::CheckDibBlock(const BitmapInfoHeader* header, int64_t size, int64_
     BitmapInfoHeader h;
     std::memcpy(&h, header, sizeof h);  // the header may lie unaligned inside the page image
     std::string error;
+    const bool paletted = h.biBitCount == 8 && paletteEntries >= 1 && paletteEntries <= 256;
+    if (paletted)
+        h.biBitCount = 24;  // checked as the 24-bit one but for its depth
     if (!CheckDibHeader(h, error)) {
         SetLastError(error);
         return false;
     }
-    if (!imaging::RowsBytes(imaging::DibStride(h.biWidth, 24), h.biHeight, rowsSize)
+    if (!imaging::RowsBytes(imaging::DibStride(h.biWidth, paletted ? 8 : 24), h.biHeight, rowsSize)
         || (size != 0 && size < static_cast<int64_t>(sizeof h) + rowsSize)) {
         SetLastError("bitmap data shorter than its header says");
         return false;
@@ -165,8 +171,8 @@ void CxImage::TakeDibFields(const BitmapInfoHeader& header)
     std::memcpy(&h, &header, sizeof h);
     m_width = h.biWidth;
     m_height = h.biHeight;
-    m_bpp = 24;
-    m_stride = imaging::DibStride(h.biWidth, 24);
+    m_bpp = h.biBitCount == 8 ? 8 : 24;
+    m_stride = imaging::DibStride(h.biWidth, m_bpp);
     m_dpiX = DpiFromPelsPerMetre(h.biXPelsPerMeter);
     m_dpiY = DpiFromPelsPerMetre(h.biYPelsPerMeter);
 }

@@ -47,7 +47,9 @@ public:
     // the number of bytes available from the header on (0: trust the header).
     bool CreateFromDib(const imaging::BitmapInfoHeader* header, int64_t size);
     // As CreateFromDib, but takes the rows over instead of copying them; header describes them.
-    bool AdoptDib(const imaging::BitmapInfoHeader* header, imaging::PixelBuffer rows);
+    // An 8-bit header takes its palette (at most 256 entries) apart.
+    bool AdoptDib(const imaging::BitmapInfoHeader* header, imaging::PixelBuffer rows,
+                  const std::vector<imaging::RGBQuad>& palette = {});
     // Reads a BMP file (as written by the page image spill).
     bool LoadBmpFile(const char* path);
     // The same from an open file, read from where it stands.
@@ -124,7 +126,9 @@ public:
 
 protected:
     bool QuarterTurn(bool clockwise);
-    bool CheckDibBlock(const imaging::BitmapInfoHeader* header, int64_t size, int64_t& rowsSize);
+    // paletteEntries: the palette an 8-bit DIB comes with; 0 accepts 24 bits only.
+    bool CheckDibBlock(const imaging::BitmapInfoHeader* header, int64_t size, int64_t& rowsSize,
+                       size_t paletteEntries = 0);
     void TakeDibFields(const imaging::BitmapInfoHeader& header);
     // 8 bits a pixel with rows of stride bytes and the identity grey palette.
     void SetGreyPalette(int64_t stride);

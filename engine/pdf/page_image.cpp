@@ -1,5 +1,7 @@
 #include "engine/pdf/page_image.h"
 
+#include "imaging/pixel_rows.h"
+
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -54,57 +57,96 @@ void LayPixels(unsigned char* out, const unsigned char* in, const unsigned char*
     }
 }
 
+#ifdef __SSE2__
+inline __m128i Load16(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store16(unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// One stretch of kChunk pixels laid on its paper, in registers. A stretch wholly bare or wholly
+// covered (most of a page) is decided at once; without a coverage plane (null) it counts as
+// covered.
+inline void LayChunk(const unsigned char* row, const unsigned char* alpha, const unsigned char* paper,
+                     const __m128i paperStretch[3], __m128i v[3])
+{
+    const __m128i full = _mm_set1_epi8(static_cast<char>(0xFF));
+    const __m128i coverage = alpha ? Load16(alpha) : full;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(coverage, _mm_setzero_si128())) == 0xFFFF) {
+        v[0] = paperStretch[0], v[1] = paperStretch[1], v[2] = paperStretch[2];
+        return;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(coverage, full)) == 0xFFFF) {
+        v[0] = Load16(row), v[1] = Load16(row + 16), v[2] = Load16(row + 32);
+        return;
+    }
+    unsigned char laid[3 * kChunk];
+    LayPixels(laid, row, alpha, kChunk, paper);
+    v[0] = Load16(laid), v[1] = Load16(laid + 16), v[2] = Load16(laid + 32);
+}
+
+struct PaperStretch {
+    __m128i v[3];
+    explicit PaperStretch(const unsigned char* stretch)
+        : v{Load16(stretch), Load16(stretch + 16), Load16(stretch + 32)}
+    {
+    }
+};
+#endif
+
+// n pixels laid one by one (without a coverage plane: copied).
+void LayPlain(unsigned char* out, const unsigned char* in, const unsigned char* alpha, int n,
+              const unsigned char* paper)
+{
+    if (alpha)
+        LayPixels(out, in, alpha, n, paper);
+    else
+        std::memcpy(out, in, 3 * static_cast<size_t>(n));
+}
+
 // Lays the rows a and b on their paper and exchanges them; without coverage planes (null) every
-// pixel counts as covered and the rows are only exchanged. Stretches wholly bare or wholly covered
-// (most of a page) are decided kChunk pixels at once.
+// pixel counts as covered and the rows are only exchanged.
 void LayRowPair(unsigned char* a, const unsigned char* alphaA, unsigned char* b, const unsigned char* alphaB,
                 int width, const unsigned char* paper, const unsigned char* paperStretch)
 {
     int x = 0;
 #ifdef __SSE2__
-    auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    auto store = [](unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
-    const __m128i none = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi8(static_cast<char>(0xFF));
-    const __m128i paper0 = load(paperStretch), paper1 = load(paperStretch + 16), paper2 = load(paperStretch + 32);
-    // The laid stretch of one row, in registers; mixed stretches go through a buffer.
-    auto lay = [&](unsigned char* row, const unsigned char* alpha, __m128i& v0, __m128i& v1, __m128i& v2) {
-        const __m128i coverage = alpha ? load(alpha) : full;
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(coverage, none)) == 0xFFFF) {
-            v0 = paper0, v1 = paper1, v2 = paper2;
-            return;
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(coverage, full)) == 0xFFFF) {
-            v0 = load(row), v1 = load(row + 16), v2 = load(row + 32);
-            return;
-        }
-        unsigned char laid[3 * kChunk];
-        LayPixels(laid, row, alpha, kChunk, paper);
-        v0 = load(laid), v1 = load(laid + 16), v2 = load(laid + 32);
-    };
+    const PaperStretch paperV(paperStretch);
     for (; x + kChunk <= width; x += kChunk) {
-        __m128i a0, a1, a2, b0, b1, b2;
-        lay(a + 3 * x, alphaA ? alphaA + x : nullptr, a0, a1, a2);
-        lay(b + 3 * x, alphaB ? alphaB + x : nullptr, b0, b1, b2);
-        store(a + 3 * x, b0), store(a + 3 * x + 16, b1), store(a + 3 * x + 32, b2);
-        store(b + 3 * x, a0), store(b + 3 * x + 16, a1), store(b + 3 * x + 32, a2);
+        __m128i va[3], vb[3];
+        LayChunk(a + 3 * x, alphaA ? alphaA + x : nullptr, paper, paperV.v, va);
+        LayChunk(b + 3 * x, alphaB ? alphaB + x : nullptr, paper, paperV.v, vb);
+        Store16(a + 3 * x, vb[0]), Store16(a + 3 * x + 16, vb[1]), Store16(a + 3 * x + 32, vb[2]);
+        Store16(b + 3 * x, va[0]), Store16(b + 3 * x + 16, va[1]), Store16(b + 3 * x + 32, va[2]);
     }
 #else
     (void)paperStretch;
 #endif
+    // What is left (all of it without vectors) goes in stretches through buffers.
     for (; x < width; x += kChunk) {
-        const size_t bytes = 3 * static_cast<size_t>(std::min(kChunk, width - x));
+        const int n = std::min(kChunk, width - x);
         unsigned char laidA[3 * kChunk], laidB[3 * kChunk];
-        if (alphaA) {
-            LayPixels(laidA, a + 3 * x, alphaA + x, static_cast<int>(bytes / 3), paper);
-            LayPixels(laidB, b + 3 * x, alphaB + x, static_cast<int>(bytes / 3), paper);
-        } else {
-            std::memcpy(laidA, a + 3 * x, bytes);
-            std::memcpy(laidB, b + 3 * x, bytes);
-        }
-        std::memcpy(a + 3 * x, laidB, bytes);
-        std::memcpy(b + 3 * x, laidA, bytes);
+        LayPlain(laidA, a + 3 * x, alphaA ? alphaA + x : nullptr, n, paper);
+        LayPlain(laidB, b + 3 * x, alphaB ? alphaB + x : nullptr, n, paper);
+        std::memcpy(a + 3 * x, laidB, 3 * static_cast<size_t>(n));
+        std::memcpy(b + 3 * x, laidA, 3 * static_cast<size_t>(n));
     }
+}
+
+// One row laid on its paper into out (3 * width bytes).
+void LayRow(unsigned char* out, const unsigned char* in, const unsigned char* alpha, int width,
+            const unsigned char* paper, const unsigned char* paperStretch)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const PaperStretch paperV(paperStretch);
+    for (; x + kChunk <= width; x += kChunk) {
+        __m128i v[3];
+        LayChunk(in + 3 * x, alpha + x, paper, paperV.v, v);
+        Store16(out + 3 * x, v[0]), Store16(out + 3 * x + 16, v[1]), Store16(out + 3 * x + 32, v[2]);
+    }
+#else
+    (void)paperStretch;
+#endif
+    if (x < width)
+        LayPixels(out + 3 * x, in + 3 * x, alpha + x, width - x, paper);
 }
 
 // The rows of a blue-green-red bitmap laid on the paper (none given: only turned) and turned
@@ -132,6 +174,26 @@ void LayAndTurn(unsigned char* rows, int64_t stride, int width, int height, cons
             std::memset(a + rowBytes, 0, padding);
             std::memset(b + rowBytes, 0, padding);
         }
+    }
+}
+
+// The rows of a blue-green-red bitmap laid on the paper, each pixel made the grey of its laid
+// colour, into grey rows bottom-up (greyStride bytes each, the padding zero). A row is laid into a
+// buffer that stays in cache and greyed from there: the colour rows are read once.
+void LayGreyAndTurn(const unsigned char* rows, int64_t stride, int width, int height, const unsigned char* alpha,
+                    const unsigned char* paper, unsigned char* grey, int64_t greyStride)
+{
+    unsigned char paperStretch[3 * kChunk];
+    for (int x = 0; x < kChunk; ++x)
+        std::memcpy(paperStretch + 3 * x, paper, 3);
+    std::vector<unsigned char> laid(3 * static_cast<size_t>(width));
+    const size_t padding = static_cast<size_t>(greyStride - width);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* out = grey + greyStride * (height - 1 - y);
+        LayRow(laid.data(), rows + stride * y, alpha + static_cast<int64_t>(width) * y, width, paper, paperStretch);
+        imaging::GreyRow(laid.data(), out, width);
+        if (padding)
+            std::memset(out + width, 0, padding);
     }
 }
 
@@ -197,18 +259,20 @@ bool CPageImage::Fits(int64_t width, int64_t height)
     return RenderingSize(width, height) <= AvailableMemory();
 }
 
+bool CPageImage::Layable(const SplashBitmap& bitmap)
+{
+    SplashBitmap& b = const_cast<SplashBitmap&>(bitmap);  // poppler's getters are not const
+    const int width = b.getWidth();
+    return b.getMode() == splashModeBGR8 && b.getDataPtr() && b.getAlphaPtr() && width >= 1 &&
+           b.getHeight() >= 1 && b.getRowSize() == Stride(width);
+}
+
 bool CPageImage::LayOnPaperBottomUp(SplashBitmap& bitmap, const unsigned char* paper)
 {
-    const int width = bitmap.getWidth();
-    const int height = bitmap.getHeight();
-    const int64_t stride = Stride(width);
-    unsigned char* rows = bitmap.getDataPtr();
-    const unsigned char* alpha = bitmap.getAlphaPtr();
-    if (bitmap.getMode() != splashModeBGR8 || !rows || !alpha || width < 1 || height < 1 ||
-        bitmap.getRowSize() != stride)
+    if (!Layable(bitmap))
         return false;
-
-    LayAndTurn(rows, stride, width, height, alpha, paper);
+    const int width = bitmap.getWidth();
+    LayAndTurn(bitmap.getDataPtr(), Stride(width), width, bitmap.getHeight(), bitmap.getAlphaPtr(), paper);
     return true;
 }
 
@@ -225,18 +289,7 @@ bool CPageImage::Build(SplashBitmap& bitmap, bool rowsBottomUp)
         return false;
 
     const uint32_t imageBytes = static_cast<uint32_t>(total - kHeaderSize);
-    unsigned char* h = m_header;
-    std::memset(h, 0, kHeaderSize);
-    h[0] = 'B';
-    h[1] = 'M';
-    PutU32(h + 2, static_cast<uint32_t>(total));
-    PutU32(h + 10, kHeaderSize);
-    PutU32(h + 14, 40);
-    PutU32(h + 18, static_cast<uint32_t>(width));
-    PutU32(h + 22, static_cast<uint32_t>(height));
-    PutU16(h + 26, 1);
-    PutU16(h + 28, 24);
-    PutU32(h + 34, imageBytes);
+    WriteHeader(width, height, 24, imageBytes);
 
     // The rasteriser allocated its rows with malloc; from here they are ours.
     m_rows = imaging::PixelBuffer::Adopt(bitmap.takeData(), static_cast<size_t>(imageBytes));
@@ -251,16 +304,66 @@ bool CPageImage::Build(SplashBitmap& bitmap, bool rowsBottomUp)
     return true;
 }
 
+void CPageImage::WriteHeader(int width, int height, int bits, uint32_t imageBytes)
+{
+    const int colours = bits == 8 ? 256 : 0;
+    m_headerSize = kHeaderSize + 4 * colours;
+    unsigned char* h = m_header;
+    std::memset(h, 0, static_cast<size_t>(m_headerSize));
+    h[0] = 'B';
+    h[1] = 'M';
+    PutU32(h + 2, static_cast<uint32_t>(m_headerSize) + imageBytes);
+    PutU32(h + 10, static_cast<uint32_t>(m_headerSize));
+    PutU32(h + 14, 40);
+    PutU32(h + 18, static_cast<uint32_t>(width));
+    PutU32(h + 22, static_cast<uint32_t>(height));
+    PutU16(h + 26, 1);
+    PutU16(h + 28, static_cast<unsigned>(bits));
+    PutU32(h + 34, imageBytes);
+    // The identity grey palette, blue-green-red-reserved as in the file.
+    for (int i = 0; i < colours; ++i) {
+        unsigned char* entry = h + kHeaderSize + 4 * i;
+        entry[0] = entry[1] = entry[2] = static_cast<unsigned char>(i);
+    }
+}
+
+bool CPageImage::BuildGrey(const SplashBitmap& bitmap, const unsigned char* paper)
+{
+    if (!Layable(bitmap))
+        return false;
+    SplashBitmap& source = const_cast<SplashBitmap&>(bitmap);
+    const int width = source.getWidth();
+    const int height = source.getHeight();
+    const int64_t stride = Stride(width);
+    const unsigned char* rows = source.getDataPtr();
+    const unsigned char* alpha = source.getAlphaPtr();
+    const int64_t greyStride = GreyStride(width);
+    const int64_t imageBytes = greyStride * height;
+    if (ImageSize(width, height) > INT_MAX)
+        return false;
+    imaging::PixelBuffer grey;
+    if (!grey.Allocate(static_cast<size_t>(imageBytes), false))
+        return false;
+    LayGreyAndTurn(rows, stride, width, height, alpha, paper, grey.data(), greyStride);
+
+    WriteHeader(width, height, 8, static_cast<uint32_t>(imageBytes));
+    m_rows = std::move(grey);
+    m_block.reset();
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
 unsigned char* CPageImage::Data()
 {
     if (m_rows.empty())
         return nullptr;
     if (!m_block) {
-        m_block.reset(new (std::nothrow) unsigned char[kHeaderSize + m_rows.size()]);
+        m_block.reset(new (std::nothrow) unsigned char[static_cast<size_t>(m_headerSize) + m_rows.size()]);
         if (!m_block)
             return nullptr;
-        std::memcpy(m_block.get(), m_header, kHeaderSize);
-        std::memcpy(m_block.get() + kHeaderSize, m_rows.data(), m_rows.size());
+        std::memcpy(m_block.get(), m_header, static_cast<size_t>(m_headerSize));
+        std::memcpy(m_block.get() + m_headerSize, m_rows.data(), m_rows.size());
     }
     return m_block.get();
 }

@@ -89,16 +89,27 @@ void CSplashPageDevice::startPage(int pageNum, GfxState* state, XRef* xref)
         pageClamped = 0;
     }
     m_rowsBottomUp = false;
+    m_leftForGrey = false;
     SplashOutputDev::startPage(pageNum, state, xref);
+}
+
+const unsigned char* CSplashPageDevice::Paper()
+{
+    return WhitePaper();
 }
 
 void CSplashPageDevice::endPage()
 {
     m_rowsBottomUp = false;
+    m_leftForGrey = false;
     // A stopped page is thrown away.
     if (Stopped())
         return;
     SplashBitmap* bitmap = getBitmap();
+    if (bitmap && greyPage && CPageImage::Layable(*bitmap)) {
+        m_leftForGrey = true;
+        return;
+    }
     if (bitmap && CPageImage::LayOnPaperBottomUp(*bitmap, WhitePaper())) {
         m_rowsBottomUp = true;
         return;

@@ -57,6 +57,11 @@ public:
     void endPage() override;
     // Whether the last page's rows were laid bottom-up by endPage.
     bool RowsBottomUp() const { return m_rowsBottomUp; }
+    // Whether endPage left the last page unlaid, top-down with its coverage plane, for
+    // CPageImage::BuildGrey (greyPage set).
+    bool LeftForGrey() const { return m_leftForGrey; }
+    // The paper pages are laid on.
+    static const unsigned char* Paper();
 
     // The stop of the page being rendered, or null.
     const std::atomic<bool>* stop = nullptr;
@@ -65,12 +70,16 @@ public:
     int renderText = 1;
     // 1 when the current page was clamped.
     int pageClamped = 0;
+    // The page is wanted grey: endPage leaves laying it to the grey page build, which lays and
+    // greys it in one pass.
+    bool greyPage = false;
 
 private:
     bool Stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 
     PDFDoc* m_doc = nullptr;
     bool m_rowsBottomUp = false;
+    bool m_leftForGrey = false;
 };
 
 #endif

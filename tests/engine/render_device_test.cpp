@@ -3,6 +3,7 @@
 #include "tests/engine/render_support.h"
 #include "engine/pdf/page_image.h"
 #include "engine/pdf/splash_page_device.h"
+#include "imaging/ximage.h"
 
 #include <GfxState.h>
 #include <Page.h>
@@ -19,6 +20,7 @@ using namespace render_test;
 namespace {
 
 const Rgb kWhite{255, 255, 255};
+SplashColor kWhitePaper = {255, 255, 255, 0};
 
 // Renders one page of a fixture at 72 dpi (or the given resolution) with text on or off.
 class Rendered {
@@ -156,6 +158,9 @@ TEST(PageImage, LaidOnPaperAsTheRasteriserComposites)
                 std::memcpy(theirs.getDataPtr(), ours.getDataPtr(), static_cast<size_t>(stride) * height);
                 std::memcpy(theirs.getAlphaPtr(), ours.getAlphaPtr(), static_cast<size_t>(width) * height);
 
+                // The grey page is built from the same bitmap before it is laid in place.
+                CPageImage grey;
+                ASSERT_TRUE(grey.BuildGrey(ours, paper));
                 ASSERT_TRUE(CPageImage::LayOnPaperBottomUp(ours, paper));
                 Splash(&theirs, false).compositeBackground(paper);
                 for (int y = 0; y < height; ++y) {
@@ -164,11 +169,62 @@ TEST(PageImage, LaidOnPaperAsTheRasteriserComposites)
                     for (int at = 0; at < stride; ++at)
                         ASSERT_EQ(got[at], at < 3 * width ? want[at] : 0) << "row " << y << ", byte " << at;
                 }
+                // ... and is the kit's grey of the laid page, row for row, padding zero.
+                CxImage laid;
+                imaging::BitmapInfoHeader header{};
+                header.biSize = sizeof header;
+                header.biWidth = width;
+                header.biHeight = height;
+                header.biPlanes = 1;
+                header.biBitCount = 24;
+                imaging::PixelBuffer rows;
+                ASSERT_TRUE(rows.Allocate(static_cast<size_t>(stride) * height, false));
+                std::memcpy(rows.data(), ours.getDataPtr(), rows.size());
+                ASSERT_TRUE(laid.AdoptDib(&header, std::move(rows)));
+                ASSERT_TRUE(laid.GrayScale());
+                ASSERT_EQ(grey.Bits(), 8);
+                ASSERT_EQ(grey.RowsSize(), CPageImage::GreyStride(width) * height);
+                for (int y = 0; y < height; ++y)
+                    ASSERT_EQ(std::memcmp(grey.Rows() + CPageImage::GreyStride(width) * y, laid.GetRow(y),
+                                          static_cast<size_t>(CPageImage::GreyStride(width))), 0)
+                        << "grey row " << y;
             }
         }
     }
     SplashBitmap noCoverage(4, 4, 4, splashModeBGR8, false, true);
     EXPECT_FALSE(CPageImage::LayOnPaperBottomUp(noCoverage, papers[0]));
+    CPageImage refused;
+    EXPECT_FALSE(refused.BuildGrey(noCoverage, papers[0]));
+    EXPECT_EQ(refused.Size(), 0);
+}
+
+// A grey page is an 8-bit BMP file image: the header points past the identity grey palette to
+// rows of one byte a pixel, padded to 4 bytes.
+TEST(PageImage, GreyPageHeaderAndPalette)
+{
+    for (int width : {1, 3, 4, 5}) {
+        SCOPED_TRACE(width);
+        SplashBitmap bitmap(width, 2, 4, splashModeBGR8, true, true);
+        std::memset(bitmap.getAlphaPtr(), 255, static_cast<size_t>(width) * 2);
+        std::memset(bitmap.getDataPtr(), 0x80, static_cast<size_t>(bitmap.getRowSize()) * 2);
+        CPageImage image;
+        ASSERT_TRUE(image.BuildGrey(bitmap, kWhitePaper));
+        const int rowBytes = 4 * ((width + 3) / 4);
+        const int size = 1078 + 2 * rowBytes;
+        ASSERT_EQ(image.Size(), size);
+        ASSERT_EQ(image.HeaderSize(), 1078);
+        const unsigned char* h = image.Data();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(U32(h + 2), static_cast<uint32_t>(size));
+        EXPECT_EQ(U32(h + 10), 1078u);
+        EXPECT_EQ(static_cast<int32_t>(U32(h + 18)), width);
+        EXPECT_EQ(U16(h + 28), 8);
+        EXPECT_EQ(U32(h + 34), static_cast<uint32_t>(2 * rowBytes));
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(U32(h + 54 + 4 * i), 0x010101u * i) << "palette entry " << i;
+        for (int at = 0; at < 2 * rowBytes; ++at)
+            EXPECT_EQ(h[1078 + at], at % rowBytes < width ? 0x80 : 0) << "byte " << at;  // grey stays grey
+    }
 }
 
 TEST(PageImage, OneByOnePageIs58Bytes)
