@@ -77,9 +77,24 @@ inline void LayChunk(const unsigned char* row, const unsigned char* alpha, const
         v[0] = Load16(row), v[1] = Load16(row + 16), v[2] = Load16(row + 32);
         return;
     }
-    unsigned char laid[3 * kChunk];
-    LayPixels(laid, row, alpha, kChunk, paper);
-    v[0] = Load16(laid), v[1] = Load16(laid + 16), v[2] = Load16(laid + 32);
+    // The blend of LayPixels for every component at once; at coverage 0 and 255 it gives the
+    // paper and the pixel exactly, so no pixel needs a branch.
+    alignas(16) unsigned char spread[3 * kChunk];
+    for (int x = 0; x < kChunk; ++x)
+        spread[3 * x] = spread[3 * x + 1] = spread[3 * x + 2] = alpha[x];
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ff = _mm_set1_epi16(255), round = _mm_set1_epi16(0x80);
+    auto blend = [&](__m128i a, __m128i in, __m128i p) {
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, in), _mm_mullo_epi16(_mm_sub_epi16(ff, a), p));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), round), 8);
+    };
+    for (int k = 0; k < 3; ++k) {
+        const __m128i a = Load16(spread + 16 * k), in = Load16(row + 16 * k), p = paperStretch[k];
+        const __m128i lo = blend(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(in, zero), _mm_unpacklo_epi8(p, zero));
+        const __m128i hi = blend(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(in, zero), _mm_unpackhi_epi8(p, zero));
+        v[k] = _mm_packus_epi16(lo, hi);
+    }
+    (void)paper;
 }
 
 struct PaperStretch {
