@@ -253,10 +253,11 @@ int CPdfDocument::RenderPage(int page, const std::atomic<bool>* abort)
             return 0;
         auto image = std::make_unique<CPageImage>();
         // Short of memory for the grey rows, the page is laid in place and goes in colour.
-        const bool grey = m_pDevice->LeftForGrey() && image->BuildGrey(*bitmap, CSplashPageDevice::Paper());
-        if (!grey) {
-            const bool bottomUp = m_pDevice->RowsBottomUp() ||
-                                  (m_pDevice->LeftForGrey() && CPageImage::LayOnPaperBottomUp(*bitmap, CSplashPageDevice::Paper()));
+        const unsigned char* paper = CSplashPageDevice::Paper();
+        const bool left = m_pDevice->LeftForGrey();
+        if (!(left && image->BuildGrey(*bitmap, paper))) {
+            const bool bottomUp =
+                m_pDevice->RowsBottomUp() || (left && CPageImage::LayOnPaperBottomUp(*bitmap, paper));
             if (!image->Build(*bitmap, bottomUp))
                 return 0;
         }

@@ -1,6 +1,7 @@
 // One open PDF file of a conversion session: opens it with its passwords, renders one page at a
 // time through poppler's Splash rasteriser and keeps the last page as a page image (a complete
-// 24-bit BMP file image in memory, or an 8-bit grey one when asked). Not thread-safe: all wrappers live on one thread at a time.
+// 24-bit BMP file image in memory, or an 8-bit grey one when asked). Not thread-safe: all
+// wrappers live on one thread at a time.
 #ifndef TESSALINE_PDF_DOCUMENT_H
 #define TESSALINE_PDF_DOCUMENT_H
 

@@ -1,8 +1,8 @@
 // The page image: a rendered page as a 24-bit BMP file image (54-byte header, rows bottom-up in
 // blue-green-red order, each padded with zeros to 4 bytes), or, for a writer whose first step
-// is grey, as an 8-bit grey one (the header with the identity grey palette, one byte a pixel). The rows are the rasteriser's own
-// block, re-laid in place, so they sit apart from the header; Data() joins them when a caller
-// wants the file image in one block.
+// is grey, an 8-bit grey one (the header with the identity grey palette, a byte a pixel). The
+// colour rows are the rasteriser's own block, re-laid in place, and the rows sit apart from the
+// header; Data() joins them when a caller wants the file image in one block.
 #ifndef TESSALINE_PAGE_IMAGE_H
 #define TESSALINE_PAGE_IMAGE_H
 
