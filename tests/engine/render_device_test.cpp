@@ -169,18 +169,13 @@ TEST(PageImage, LaidOnPaperAsTheRasteriserComposites)
                     for (int at = 0; at < stride; ++at)
                         ASSERT_EQ(got[at], at < 3 * width ? want[at] : 0) << "row " << y << ", byte " << at;
                 }
-                // ... and is the kit's grey of the laid page, row for row, padding zero.
+                // ... and is the kit's grey of the laid colour page, row for row, padding zero.
+                CPageImage colour;
+                ASSERT_TRUE(colour.Build(ours, true));
+                imaging::BitmapInfoHeader header;
+                std::memcpy(&header, colour.Header() + 14, sizeof header);
                 CxImage laid;
-                imaging::BitmapInfoHeader header{};
-                header.biSize = sizeof header;
-                header.biWidth = width;
-                header.biHeight = height;
-                header.biPlanes = 1;
-                header.biBitCount = 24;
-                imaging::PixelBuffer rows;
-                ASSERT_TRUE(rows.Allocate(static_cast<size_t>(stride) * height, false));
-                std::memcpy(rows.data(), ours.getDataPtr(), rows.size());
-                ASSERT_TRUE(laid.AdoptDib(&header, std::move(rows)));
+                ASSERT_TRUE(laid.AdoptDib(&header, colour.TakeRows()));
                 ASSERT_TRUE(laid.GrayScale());
                 ASSERT_EQ(grey.Bits(), 8);
                 ASSERT_EQ(grey.RowsSize(), CPageImage::GreyStride(width) * height);
