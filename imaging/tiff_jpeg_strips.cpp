@@ -1,5 +1,7 @@
 #include "imaging/tiff_jpeg_strips.h"
 
+#include "imaging/jpeg_fdct.h"
+
 #include <tiffio.h>
 
 #include <csetjmp>
@@ -18,6 +20,7 @@ constexpr int kComponents = 3;
 constexpr uint32_t kBlock = DCTSIZE;
 // libtiff's codec refuses wider pages and taller strips before libjpeg sees them.
 constexpr uint32_t kLargestSegment = 65535;
+static_assert(sizeof(JCOEF) == sizeof(int16_t), "coefficients are written as 16-bit values");
 
 void MarkQuantTables(jpeg_compress_struct& cinfo, boolean sent)
 {
@@ -61,6 +64,8 @@ struct TiffJpegStrips::State {
     size_t blankBytes = 0;
     uint32_t blankRows = 0;
     uint8_t blankCodes[kComponents] = {};
+    // The page's two quantisation tables (luminance, chrominance) as the transform divides.
+    JpegQuantiser quantisers[2];
 
     State()
     {
@@ -153,7 +158,7 @@ bool TiffJpegStrips::Begin(TIFF* tif, uint32_t width, uint32_t stripRows, int qu
     s.quality = quality;
     s.width = width;
     s.stripRows = stripRows;
-    // Whole blocks across: libjpeg's transform reads the samples past the last pixel.
+    // Whole blocks across: the transform reads the samples past the last pixel.
     s.stride = (static_cast<size_t>(width) + kBlock - 1) / kBlock * kBlock;
     s.planes = static_cast<uint8_t*>(std::malloc(kComponents * s.stride * stripRows));
     s.capacity = 64 * 1024;
@@ -192,6 +197,8 @@ bool TiffJpegStrips::Begin(TIFF* tif, uint32_t width, uint32_t stripRows, int qu
     MarkQuantTables(cinfo, FALSE);
     MarkHuffmanTables(cinfo, FALSE);
     jpeg_write_tables(&cinfo);
+    for (int i = 0; i < 2; ++i)
+        s.quantisers[i].Set(cinfo.quant_tbl_ptrs[i]->quantval);
     return TIFFSetField(tif, TIFFTAG_JPEGTABLES, static_cast<uint32_t>(s.used), s.stream) == 1;
 }
 
@@ -224,7 +231,7 @@ bool TiffJpegStrips::WriteStrip(TIFF* tif, uint32_t strip, uint32_t rows)
     s.tif = tif;
     const size_t planeBytes = s.stride * s.stripRows;
 
-    // Pages are mostly blank paper, and libjpeg takes as long over a blank block as over any.
+    // Pages are mostly blank paper, and even a blank strip takes libjpeg's coding every time.
     uint8_t codes[kComponents];
     const bool oneColour = OneColour(s.planes, planeBytes, s.stride, s.width, rows, codes);
     if (oneColour && s.blank && s.blankRows == rows && std::memcmp(codes, s.blankCodes, kComponents) == 0)
@@ -269,23 +276,35 @@ bool TiffJpegStrips::Compress(uint32_t rows)
     cinfo.comp_info[0].v_samp_factor = 1;
     cinfo.write_JFIF_header = FALSE;
     cinfo.write_Adobe_marker = FALSE;
-    // Every table is in JPEGTables already: the strip names them only.
-    jpeg_set_quality(&cinfo, s.quality, FALSE);
+    cinfo.optimize_coding = FALSE;
+
+    // The kit transforms and quantises, libjpeg writes the markers and codes the coefficients.
+    const JDIMENSION across = static_cast<JDIMENSION>(s.stride / kBlock);
+    const JDIMENSION down = (rows + kBlock - 1) / kBlock;
+    jvirt_barray_ptr coefficients[kComponents];
+    for (int c = 0; c < kComponents; ++c)
+        coefficients[c] = (*cinfo.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                            FALSE, across, down, down);
+    jpeg_write_coefficients(&cinfo, coefficients);
+    // That marked every table to be written again; the strip only names them, as they are in
+    // JPEGTables already. The frame header goes out in jpeg_finish_compress.
     MarkQuantTables(cinfo, TRUE);
     MarkHuffmanTables(cinfo, TRUE);
-    cinfo.optimize_coding = FALSE;
-    cinfo.raw_data_in = TRUE;
-    jpeg_start_compress(&cinfo, FALSE);
 
-    JSAMPROW rowsOf[kComponents][kBlock];
-    JSAMPARRAY block[kComponents] = {rowsOf[0], rowsOf[1], rowsOf[2]};
-    for (uint32_t top = 0; top < rows; top += kBlock) {
-        for (int c = 0; c < kComponents; ++c)
+    for (int c = 0; c < kComponents; ++c) {
+        const JpegQuantiser& quantiser = s.quantisers[cinfo.comp_info[c].quant_tbl_no == 0 ? 0 : 1];
+        JBLOCKARRAY blocks = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                               coefficients[c], 0, down, TRUE);
+        const uint8_t* plane = s.planes + c * planeBytes;
+        for (JDIMENSION by = 0; by < down; ++by) {
+            // The last block row goes on with the strip's last row, as libjpeg pads an image.
+            const uint8_t* rowsOf[kBlock];
             for (uint32_t r = 0; r < kBlock; ++r) {
-                const uint32_t row = top + r < rows ? top + r : rows - 1;
-                rowsOf[c][r] = s.planes + c * planeBytes + row * s.stride;
+                const uint32_t row = by * kBlock + r < rows ? by * kBlock + r : rows - 1;
+                rowsOf[r] = plane + row * s.stride;
             }
-        jpeg_write_raw_data(&cinfo, block, kBlock);
+            QuantiseBlocks(rowsOf, across, quantiser, reinterpret_cast<int16_t*>(blocks[by][0]));
+        }
     }
     jpeg_finish_compress(&cinfo);
     return true;

@@ -1,7 +1,8 @@
 // JPEG strips of a TIFF page made by the kit itself: planes of Y, Cb and Cr samples, one of each
-// a pixel, go straight to libjpeg's raw-data input and the finished streams to the file as raw
-// strips. libtiff's own codec would take interleaved samples and have libjpeg split them apart
-// again; the streams, the JPEGTables and the directory come out the same byte for byte.
+// a pixel, are transformed and quantised by the kit (blank paper takes no transform), libjpeg
+// codes the coefficients, and the finished streams go to the file as raw strips. libtiff's own
+// codec would take interleaved samples and have libjpeg split and transform them; the streams,
+// the JPEGTables and the directory come out the same byte for byte.
 #pragma once
 
 #include <cstddef>
