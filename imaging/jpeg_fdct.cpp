@@ -236,6 +236,27 @@ inline bool Flat(const uint8_t* const rows[8], size_t at, uint8_t& value)
     return true;
 }
 
+// A block of zeros but its DC, in plain stores: a call to memset costs more than the 128 bytes.
+inline void FlatBlock(int16_t* coefficients, int16_t dc)
+{
+#ifdef TESS_X86
+    // Written out: as a loop the compiler makes it the memset again.
+    const __m128i zero = _mm_setzero_si128();
+    auto* to = reinterpret_cast<__m128i*>(coefficients);
+    _mm_storeu_si128(to, zero);
+    _mm_storeu_si128(to + 1, zero);
+    _mm_storeu_si128(to + 2, zero);
+    _mm_storeu_si128(to + 3, zero);
+    _mm_storeu_si128(to + 4, zero);
+    _mm_storeu_si128(to + 5, zero);
+    _mm_storeu_si128(to + 6, zero);
+    _mm_storeu_si128(to + 7, zero);
+#else
+    std::memset(coefficients, 0, 64 * sizeof *coefficients);
+#endif
+    coefficients[0] = dc;
+}
+
 }  // namespace
 
 void JpegQuantiser::Set(const uint16_t steps[64])
@@ -277,8 +298,7 @@ void QuantiseBlocks(const uint8_t* const rows[8], size_t blocks, const JpegQuant
     for (size_t b = 0; b < blocks; ++b, coefficients += 64) {
         uint8_t value;
         if (Flat(rows, 8 * b, value)) {
-            std::memset(coefficients, 0, 64 * sizeof *coefficients);
-            coefficients[0] = quantiser.flatDc[value];
+            FlatBlock(coefficients, quantiser.flatDc[value]);
         } else {
             transform(rows, 8 * b, quantiser, coefficients);
         }
