@@ -100,8 +100,9 @@ using TransformFunction = void (*)(const uint8_t* const rows[8], size_t at, cons
 #define TESS_AVX2 __attribute__((target("avx2")))
 #define TESS_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-// v times c, v within 16 bits in each 32-bit lane (every value the passes multiply is): the
-// lane's high half meets a 0 in the constant.
+// v times c, v within 16 bits in each 32-bit lane: the lane's high half meets a 0 in the
+// constant. The largest value multiplied sums eight first-pass outputs, which lie within
+// [-4096, 4080]: at most 32704.
 TESS_AVX2_INLINE __m256i Mul(__m256i v, int32_t c)
 {
     return _mm256_madd_epi16(v, _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(c))));

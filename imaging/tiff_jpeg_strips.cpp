@@ -49,7 +49,6 @@ struct TiffJpegStrips::State {
     std::jmp_buf jump;
     TIFF* tif = nullptr;
     bool created = false;
-    int quality = 75;
     uint32_t width = 0;
     uint32_t stripRows = 0;
     size_t stride = 0;
@@ -155,7 +154,6 @@ bool TiffJpegStrips::Begin(TIFF* tif, uint32_t width, uint32_t stripRows, int qu
     }
     State& s = *m_state;
     s.tif = tif;
-    s.quality = quality;
     s.width = width;
     s.stripRows = stripRows;
     // Whole blocks across: the transform reads the samples past the last pixel.
