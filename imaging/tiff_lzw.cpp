@@ -21,7 +21,6 @@ constexpr int kMinBits = 9;
 constexpr uint32_t kTableFull = 4094;
 // Bytes between two looks at the compression ratio.
 constexpr int64_t kRatioGap = 10000;
-constexpr uint32_t kNoString = 0xFFFFFFFFu;
 
 // Where the run of byte at start ends (start holds byte).
 inline size_t RunEnd(const uint8_t* bytes, size_t start, size_t count, uint8_t byte)
@@ -41,16 +40,39 @@ inline size_t RunEnd(const uint8_t* bytes, size_t start, size_t count, uint8_t b
     return i;
 }
 
+constexpr uint32_t kNoRun = 0x100;
+
+// Frees the slots of the codes made since the last clear: the next table finds none of them.
+inline void Forget(uint32_t* slots, const uint16_t* slotOf, uint32_t freeCode)
+{
+    for (uint32_t code = kFirstFree; code < freeCode; ++code)
+        slots[slotOf[code]] = 0;
+}
+
 }  // namespace
+
+// Where string key is looked for first; the multiplier spreads the nearby codes of a byte's
+// strings over the whole table.
+inline uint32_t TiffLzwCoder::SlotOf(uint32_t key)
+{
+    return (key * 0x9E3779B1u) >> (32 - kSlotBits);
+}
+
+// The free slot for key, which the table does not hold.
+inline uint32_t TiffLzwCoder::FreeSlotOf(const uint32_t* slots, uint32_t key)
+{
+    uint32_t at = SlotOf(key);
+    while (slots[at] != 0)
+        at = (at + 1) & (kSlots - 1);
+    return at;
+}
 
 TiffLzwCoder::TiffLzwCoder()
     // Zeroed pages come from the system as they are first touched: only the parts for the
-    // bytes and runs that occur ever cost memory. Code 0 never passes the check of a string.
-    : m_child(static_cast<uint16_t*>(std::calloc(256 * 4096, sizeof(uint16_t)))),
-      m_run(static_cast<uint16_t*>(std::calloc(256 * 4096, sizeof(uint16_t))))
+    // bytes and runs that occur ever cost memory.
+    : m_run(static_cast<uint16_t*>(std::calloc(256 * 4096, sizeof(uint16_t))))
 {
-    for (uint32_t& s : m_string)
-        s = kNoString;
+    std::fill(std::begin(m_slots), std::end(m_slots), 0u);
     if (m_run)
         for (uint32_t b = 0; b < 256; ++b)
             m_run[256 + b] = static_cast<uint16_t>(b);
@@ -64,8 +86,8 @@ size_t TiffLzwCoder::CodeStrip(const uint8_t* bytes, size_t count, uint8_t* out)
         return static_cast<size_t>(sink.Finish() - out);
     }
 
-    uint16_t* const child = m_child.get();
-    uint32_t* const strings = m_string;
+    uint32_t* const slots = m_slots;
+    uint16_t* const slotOf = m_slotOf;
     uint16_t* const runs = m_run.get();
     uint16_t* const longestRun = m_runLength;
     int bits = kMinBits;
@@ -77,25 +99,17 @@ size_t TiffLzwCoder::CodeStrip(const uint8_t* bytes, size_t count, uint8_t* out)
 
     sink.Put(kClear, kMinBits);
     uint32_t prefix = bytes[0];
-    // The prefix's string is runByte repeated runLength times; runLength 0 when it is not a run.
+    // The prefix's string is runByte repeated runLength times; runByte is kNoRun when it is not
+    // a run, which no byte equals.
     uint32_t runByte = prefix;
     size_t runLength = 1;
     // Where the run of bytes found last ends: a long run goes on after its known part.
     size_t runEnd = 0;
-    auto restart = [&] {
-        ratio = 0;
-        inCount = 0;
-        outBits = bits;
-        freeCode = kFirstFree;
-        sink.Put(kClear, bits);
-        bits = kMinBits;
-        maxCode = (1u << kMinBits) - 1;
-        std::fill(longestRun, longestRun + 256, uint16_t{1});
-    };
 
     for (size_t i = 1; i < count; ++i) {
-        uint32_t c = bytes[i];
-        if (c == runByte && runLength != 0) {
+        const uint32_t c = bytes[i];
+        uint32_t at;
+        if (c == runByte) {
             // The run goes on: to its end if the table knows a run that long, else to the
             // longest it knows, whose next byte is then new to the table.
             if (i >= runEnd)
@@ -115,32 +129,39 @@ size_t TiffLzwCoder::CodeStrip(const uint8_t* bytes, size_t count, uint8_t* out)
             runLength = known;
             inCount += static_cast<int64_t>(step) + 1;
             i += step;
+            at = FreeSlotOf(slots, prefix << 8 | c);
+            longestRun[c] = static_cast<uint16_t>(known + 1);
+            runs[(known + 1) * 256 + c] = static_cast<uint16_t>(freeCode);
         } else {
             ++inCount;
-            const uint32_t known = child[c << 12 | prefix];
-            // Entries left from earlier strips or tables point at codes not given out yet, or
-            // at codes given to another string since.
-            if (known < freeCode && strings[known] == (prefix << 8 | c)) {
-                prefix = known;
-                runLength = 0;
+            const uint32_t key = prefix << 8 | c;
+            at = SlotOf(key);
+            uint32_t entry;
+            while ((entry = slots[at]) != 0) {
+                if (entry >> 12 == key) {
+                    prefix = entry & 0xFFF;
+                    break;
+                }
+                at = (at + 1) & (kSlots - 1);
+            }
+            if (entry != 0) {
+                runByte = kNoRun;
                 continue;
             }
         }
 
         sink.Put(prefix, bits);
         outBits += bits;
-        child[c << 12 | prefix] = static_cast<uint16_t>(freeCode);
-        strings[freeCode] = prefix << 8 | c;
-        if (runLength != 0 && c == runByte) {
-            longestRun[c] = static_cast<uint16_t>(runLength + 1);
-            runs[(runLength + 1) * 256 + c] = static_cast<uint16_t>(freeCode);
-        }
+        slots[at] = (prefix << 8 | c) << 12 | freeCode;
+        slotOf[freeCode] = static_cast<uint16_t>(at);
         ++freeCode;
         prefix = c;
         runByte = c;
         runLength = 1;
+        // Both kinds of clear go by one path, which keeps the loop's state in registers.
+        bool clear = false;
         if (freeCode == kTableFull) {
-            restart();
+            clear = true;
         } else if (freeCode > maxCode) {
             // One code early: libtiff's decoder widens on the code before the one that needs it.
             ++bits;
@@ -154,14 +175,24 @@ size_t TiffLzwCoder::CodeStrip(const uint8_t* bytes, size_t count, uint8_t* out)
             } else {
                 now = (inCount << 8) / outBits;
             }
-            if (now <= ratio)
-                restart();
-            else
-                ratio = now;
+            clear = now <= ratio;
+            ratio = now;
+        }
+        if (clear) {
+            Forget(slots, slotOf, freeCode);
+            ratio = 0;
+            inCount = 0;
+            outBits = bits;
+            freeCode = kFirstFree;
+            sink.Put(kClear, bits);
+            bits = kMinBits;
+            maxCode = (1u << kMinBits) - 1;
+            std::fill(longestRun, longestRun + 256, uint16_t{1});
         }
     }
 
     sink.Put(prefix, bits);
+    Forget(slots, slotOf, freeCode);
     ++freeCode;
     if (freeCode == kTableFull) {
         sink.Put(kClear, bits);

@@ -1,6 +1,6 @@
 // LZW strips for TIFF pages, coded by the kit instead of libtiff: the same codes, code widths,
 // clears and end of strip as libtiff 4.5's encoder, so the files stay byte for byte the same,
-// with a dictionary that needs no clearing between strips.
+// with a dictionary small enough for the nearest caches.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@ public:
     TiffLzwCoder& operator=(const TiffLzwCoder&) = delete;
 
     // False when the dictionary could not be allocated; CodeStrip must not be called then.
-    bool IsReady() const { return m_child && m_run; }
+    bool IsReady() const { return m_run != nullptr; }
     // Bytes CodeStrip may write for a strip of count bytes.
     static size_t CodedSizeBound(size_t count) { return count + count / 2 + count / 256 + 16; }
     // Codes count bytes as one strip into out (CodedSizeBound(count) bytes); returns the length.
@@ -27,11 +27,17 @@ private:
     struct FreeDeleter {
         void operator()(void* p) const { std::free(p); }
     };
-    // The code of each string (prefix code, next byte), indexed by byte then prefix; an entry
-    // holds only while the string of that code is still the same.
-    std::unique_ptr<uint16_t[], FreeDeleter> m_child;
-    // Each code's prefix code and byte, as prefix * 256 + byte.
-    uint32_t m_string[4096];
+    // Twice the strings a table holds keeps the probes short; 32 KiB.
+    static constexpr int kSlotBits = 13;
+    static constexpr uint32_t kSlots = 1u << kSlotBits;
+    static uint32_t SlotOf(uint32_t key);
+    static uint32_t FreeSlotOf(const uint32_t* slots, uint32_t key);
+    // The table's strings, open addressed: each (prefix code * 256 + next byte) * 4096 + its
+    // code, 0 when free (no string's code is below 258). The strings are looked up in no order,
+    // so the table must stay in the nearest caches.
+    uint32_t m_slots[kSlots];
+    // The slot of each code made since the last clear, to free just those at the next.
+    uint16_t m_slotOf[4096];
     // The codes of runs of one byte, indexed by length then byte: a run in the picture takes
     // its longest known string in one step instead of a step per byte.
     std::unique_ptr<uint16_t[], FreeDeleter> m_run;
