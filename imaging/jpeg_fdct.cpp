@@ -1,11 +1,9 @@
 #include "imaging/jpeg_fdct.h"
 
-#include <cstring>
+#include "imaging/pixel_rows.h"
+#include "imaging/simd_target.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define TESS_X86 1
-#include <immintrin.h>
-#endif
+#include <cstring>
 
 namespace imaging {
 
@@ -96,9 +94,6 @@ using TransformFunction = void (*)(const uint8_t* const rows[8], size_t at, cons
                                    int16_t* out);
 
 #ifdef TESS_X86
-
-#define TESS_AVX2 __attribute__((target("avx2")))
-#define TESS_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 // v times c, v within 16 bits in each 32-bit lane: the lane's high half meets a 0 in the
 // constant. The largest value multiplied sums eight first-pass outputs, which lie within
@@ -195,15 +190,6 @@ TESS_AVX2 void TransformAvx2(const uint8_t* const rows[8], size_t at, const Jpeg
     }
 }
 
-bool ProcessorHasAvx2()
-{
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-}
-
 #endif  // TESS_X86
 
 TransformFunction Build(FdctKernel kernel)
@@ -213,7 +199,7 @@ TransformFunction Build(FdctKernel kernel)
         return TransformPlain;
 #ifdef TESS_X86
     case FdctKernel::Avx2:
-        return ProcessorHasAvx2() ? TransformAvx2 : nullptr;
+        return ProcessorRuns(RowKernel::Avx2) ? TransformAvx2 : nullptr;
 #endif
     default:
         return nullptr;

@@ -3,10 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define TESS_X86 1
-#include <immintrin.h>
-#endif
+#include "imaging/simd_target.h"
 
 // The plain loops are left to the compiler's vectoriser; on x86-64 hand-written SSE2 and AVX2
 // builds sit beside them, the AVX2 one picked on first use when the processor has it. Chosen by
@@ -145,9 +142,6 @@ constexpr ChannelMasks kChannelMasks;
 struct Channels {
     __m256i b, g, r;
 };
-
-#define TESS_AVX2 __attribute__((target("avx2")))
-#define TESS_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 // The 16 bytes at p in the low lane and the 16 at p + 48 in the high one.
 TESS_AVX2_INLINE __m256i LoadPair(const uint8_t* p)

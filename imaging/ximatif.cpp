@@ -1,5 +1,6 @@
 #include "imaging/ximatif.h"
 
+#include "imaging/simd_target.h"
 #include "imaging/tiff_g4.h"
 #include "imaging/tiff_jpeg_strips.h"
 #include "imaging/ximage_pixels.h"
@@ -8,12 +9,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-// A second build of the YCbCr row for AVX2, picked at run time by a pointer rather than an
-// ifunc, whose resolver runs before the sanitizers' run-time is ready.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define TESS_YCBCR_AVX2 1
-#include <immintrin.h>
 #endif
 // Bit-identical codes need every rounding of the plain formula: no fused multiply-add. Clang
 // contracts only within one expression, never across the intrinsics.
@@ -182,9 +177,9 @@ void ConvertRowSse2(uint8_t* ys, uint8_t* cbs, uint8_t* crs, const uint8_t* p, u
 }
 #endif
 
-#ifdef TESS_YCBCR_AVX2
+#ifdef TESS_X86
 // QuantizeLanes on eight values, as eight 16-bit codes (the formula keeps them in 0..256).
-__attribute__((target("avx2"), always_inline)) inline __m128i QuantizeEight(__m256 value, float referenceBlack,
+TESS_AVX2_INLINE __m128i QuantizeEight(__m256 value, float referenceBlack,
                                                                          float referenceWhite, int range)
 {
     const __m256 scaled = _mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(referenceWhite - referenceBlack), value),
@@ -197,7 +192,7 @@ __attribute__((target("avx2"), always_inline)) inline __m128i QuantizeEight(__m2
 }
 
 // One channel of eight pixels out of their 24 bytes, loaded as a 16-byte and an 8-byte part.
-__attribute__((target("avx2"), always_inline)) inline __m256 Channel(__m128i low, __m128i high, __m128i lowMask,
+TESS_AVX2_INLINE __m256 Channel(__m128i low, __m128i high, __m128i lowMask,
                                                                   __m128i highMask)
 {
     const __m128i bytes = _mm_or_si128(_mm_shuffle_epi8(low, lowMask), _mm_shuffle_epi8(high, highMask));
@@ -206,7 +201,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256 Channel(__m128i low
 
 // Eight pixels at a time. The luma's terms are the tables' own products (one rounded float
 // multiplication each), added in the tables' order.
-__attribute__((target("avx2"))) TESS_NO_CONTRACTION void ConvertRowAvx2(uint8_t* ys, uint8_t* cbs, uint8_t* crs,
+TESS_AVX2 TESS_NO_CONTRACTION void ConvertRowAvx2(uint8_t* ys, uint8_t* cbs, uint8_t* crs,
                                                                        const uint8_t* p, uint32_t pixels,
                                                                        const YCbCrFormula& f)
 {
@@ -274,7 +269,7 @@ RowConverter ConverterFor(CxImageTIF::YCbCrLanes lanes)
     case CxImageTIF::YCbCrLanes::Sse2:
         return ConvertRowSse2;
 #endif
-#ifdef TESS_YCBCR_AVX2
+#ifdef TESS_X86
     case CxImageTIF::YCbCrLanes::Avx2:
         return ConvertRowAvx2;
 #endif
@@ -710,7 +705,7 @@ bool CxImageTIF::CanUse(YCbCrLanes lanes)
         return false;
 #endif
     case YCbCrLanes::Avx2:
-#ifdef TESS_YCBCR_AVX2
+#ifdef TESS_X86
         return imaging::ProcessorRuns(YCbCrLanes::Avx2);
 #else
         return false;
