@@ -85,8 +85,9 @@ int DpiFromPelsPerMetre(int32_t ppm)
     return static_cast<int>(std::floor(ppm * 0.0254 + 0.5));
 }
 
-// The only DIB form the kit imports: a 40-byte header, 24 bits, uncompressed, bottom-up.
-bool CheckDibHeader(const BitmapInfoHeader& h, std::string& error)
+// The DIB forms the kit imports: a 40-byte header, 24 bits (or 8 with a palette given apart),
+// uncompressed, bottom-up.
+bool CheckDibHeader(const BitmapInfoHeader& h, std::string& error, bool eightBits = false)
 {
     if (h.biSize != sizeof(BitmapInfoHeader)) {
         error = "unsupported bitmap header size";
@@ -96,7 +97,7 @@ bool CheckDibHeader(const BitmapInfoHeader& h, std::string& error)
         error = "invalid bitmap size";
         return false;
     }
-    if (h.biBitCount != 24 || h.biCompression != 0) {
+    if ((h.biBitCount != 24 && !(eightBits && h.biBitCount == 8)) || h.biCompression != 0) {
         error = "only uncompressed 24-bit bitmaps are supported";
         return false;
     }
@@ -150,14 +151,11 @@ bool CxImage::CheckDibBlock(const BitmapInfoHeader* header, int64_t size, int64_
     BitmapInfoHeader h;
     std::memcpy(&h, header, sizeof h);  // the header may lie unaligned inside the page image
     std::string error;
-    const bool paletted = h.biBitCount == 8 && paletteEntries >= 1 && paletteEntries <= 256;
-    if (paletted)
-        h.biBitCount = 24;  // checked as the 24-bit one but for its depth
-    if (!CheckDibHeader(h, error)) {
+    if (!CheckDibHeader(h, error, paletteEntries >= 1 && paletteEntries <= 256)) {
         SetLastError(error);
         return false;
     }
-    if (!imaging::RowsBytes(imaging::DibStride(h.biWidth, paletted ? 8 : 24), h.biHeight, rowsSize)
+    if (!imaging::RowsBytes(imaging::DibStride(h.biWidth, h.biBitCount), h.biHeight, rowsSize)
         || (size != 0 && size < static_cast<int64_t>(sizeof h) + rowsSize)) {
         SetLastError("bitmap data shorter than its header says");
         return false;

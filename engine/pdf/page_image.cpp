@@ -57,6 +57,17 @@ void LayPixels(unsigned char* out, const unsigned char* in, const unsigned char*
     }
 }
 
+// The paper colour, and a stretch of kChunk pixels of it.
+struct Paper {
+    const unsigned char* colour;
+    unsigned char stretch[3 * kChunk];
+    explicit Paper(const unsigned char* c) : colour(c)
+    {
+        for (int x = 0; x < kChunk; ++x)
+            std::memcpy(stretch + 3 * x, c, 3);
+    }
+};
+
 #ifdef __SSE2__
 inline __m128i Load16(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store16(unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
@@ -64,8 +75,8 @@ inline void Store16(unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_
 // One stretch of kChunk pixels laid on its paper, in registers. A stretch wholly bare or wholly
 // covered (most of a page) is decided at once; without a coverage plane (null) it counts as
 // covered.
-inline void LayChunk(const unsigned char* row, const unsigned char* alpha, const unsigned char* paper,
-                     const __m128i paperStretch[3], __m128i v[3])
+inline void LayChunk(const unsigned char* row, const unsigned char* alpha, const __m128i paperStretch[3],
+                     __m128i v[3])
 {
     const __m128i full = _mm_set1_epi8(static_cast<char>(0xFF));
     const __m128i coverage = alpha ? Load16(alpha) : full;
@@ -94,7 +105,6 @@ inline void LayChunk(const unsigned char* row, const unsigned char* alpha, const
         const __m128i hi = blend(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(in, zero), _mm_unpackhi_epi8(p, zero));
         v[k] = _mm_packus_epi16(lo, hi);
     }
-    (void)paper;
 }
 
 struct PaperStretch {
@@ -119,49 +129,44 @@ void LayPlain(unsigned char* out, const unsigned char* in, const unsigned char* 
 // Lays the rows a and b on their paper and exchanges them; without coverage planes (null) every
 // pixel counts as covered and the rows are only exchanged.
 void LayRowPair(unsigned char* a, const unsigned char* alphaA, unsigned char* b, const unsigned char* alphaB,
-                int width, const unsigned char* paper, const unsigned char* paperStretch)
+                int width, const Paper& paper)
 {
     int x = 0;
 #ifdef __SSE2__
-    const PaperStretch paperV(paperStretch);
+    const PaperStretch paperV(paper.stretch);
     for (; x + kChunk <= width; x += kChunk) {
         __m128i va[3], vb[3];
-        LayChunk(a + 3 * x, alphaA ? alphaA + x : nullptr, paper, paperV.v, va);
-        LayChunk(b + 3 * x, alphaB ? alphaB + x : nullptr, paper, paperV.v, vb);
+        LayChunk(a + 3 * x, alphaA ? alphaA + x : nullptr, paperV.v, va);
+        LayChunk(b + 3 * x, alphaB ? alphaB + x : nullptr, paperV.v, vb);
         Store16(a + 3 * x, vb[0]), Store16(a + 3 * x + 16, vb[1]), Store16(a + 3 * x + 32, vb[2]);
         Store16(b + 3 * x, va[0]), Store16(b + 3 * x + 16, va[1]), Store16(b + 3 * x + 32, va[2]);
     }
-#else
-    (void)paperStretch;
 #endif
     // What is left (all of it without vectors) goes in stretches through buffers.
     for (; x < width; x += kChunk) {
         const int n = std::min(kChunk, width - x);
         unsigned char laidA[3 * kChunk], laidB[3 * kChunk];
-        LayPlain(laidA, a + 3 * x, alphaA ? alphaA + x : nullptr, n, paper);
-        LayPlain(laidB, b + 3 * x, alphaB ? alphaB + x : nullptr, n, paper);
+        LayPlain(laidA, a + 3 * x, alphaA ? alphaA + x : nullptr, n, paper.colour);
+        LayPlain(laidB, b + 3 * x, alphaB ? alphaB + x : nullptr, n, paper.colour);
         std::memcpy(a + 3 * x, laidB, 3 * static_cast<size_t>(n));
         std::memcpy(b + 3 * x, laidA, 3 * static_cast<size_t>(n));
     }
 }
 
 // One row laid on its paper into out (3 * width bytes).
-void LayRow(unsigned char* out, const unsigned char* in, const unsigned char* alpha, int width,
-            const unsigned char* paper, const unsigned char* paperStretch)
+void LayRow(unsigned char* out, const unsigned char* in, const unsigned char* alpha, int width, const Paper& paper)
 {
     int x = 0;
 #ifdef __SSE2__
-    const PaperStretch paperV(paperStretch);
+    const PaperStretch paperV(paper.stretch);
     for (; x + kChunk <= width; x += kChunk) {
         __m128i v[3];
-        LayChunk(in + 3 * x, alpha + x, paper, paperV.v, v);
+        LayChunk(in + 3 * x, alpha + x, paperV.v, v);
         Store16(out + 3 * x, v[0]), Store16(out + 3 * x + 16, v[1]), Store16(out + 3 * x + 32, v[2]);
     }
-#else
-    (void)paperStretch;
 #endif
     if (x < width)
-        LayPixels(out + 3 * x, in + 3 * x, alpha + x, width - x, paper);
+        LayPixels(out + 3 * x, in + 3 * x, alpha + x, width - x, paper.colour);
 }
 
 // The rows of a blue-green-red bitmap laid on the paper (none given: only turned) and turned
@@ -171,11 +176,7 @@ void LayAndTurn(unsigned char* rows, int64_t stride, int width, int height, cons
                 const unsigned char* paper)
 {
     static const unsigned char kNoPaper[3] = {};
-    if (!alpha)
-        paper = kNoPaper;
-    unsigned char paperStretch[3 * kChunk];
-    for (int x = 0; x < kChunk; ++x)
-        std::memcpy(paperStretch + 3 * x, paper, 3);
+    const Paper laidOn(alpha ? paper : kNoPaper);
     const size_t rowBytes = static_cast<size_t>(3) * width;
     const size_t padding = static_cast<size_t>(stride) - rowBytes;
     for (int top = (height - 1) / 2; top >= 0; --top) {
@@ -184,7 +185,7 @@ void LayAndTurn(unsigned char* rows, int64_t stride, int width, int height, cons
         unsigned char* b = rows + stride * bottom;
         const unsigned char* alphaA = alpha ? alpha + static_cast<int64_t>(width) * top : nullptr;
         const unsigned char* alphaB = alpha ? alpha + static_cast<int64_t>(width) * bottom : nullptr;
-        LayRowPair(a, alphaA, b, alphaB, width, paper, paperStretch);
+        LayRowPair(a, alphaA, b, alphaB, width, laidOn);
         if (padding) {
             std::memset(a + rowBytes, 0, padding);
             std::memset(b + rowBytes, 0, padding);
@@ -198,14 +199,12 @@ void LayAndTurn(unsigned char* rows, int64_t stride, int width, int height, cons
 void LayGreyAndTurn(const unsigned char* rows, int64_t stride, int width, int height, const unsigned char* alpha,
                     const unsigned char* paper, unsigned char* grey, int64_t greyStride)
 {
-    unsigned char paperStretch[3 * kChunk];
-    for (int x = 0; x < kChunk; ++x)
-        std::memcpy(paperStretch + 3 * x, paper, 3);
+    const Paper laidOn(paper);
     std::vector<unsigned char> laid(3 * static_cast<size_t>(width));
     const size_t padding = static_cast<size_t>(greyStride - width);
     for (int y = 0; y < height; ++y) {
         unsigned char* out = grey + greyStride * (height - 1 - y);
-        LayRow(laid.data(), rows + stride * y, alpha + static_cast<int64_t>(width) * y, width, paper, paperStretch);
+        LayRow(laid.data(), rows + stride * y, alpha + static_cast<int64_t>(width) * y, width, laidOn);
         imaging::GreyRow(laid.data(), out, width);
         if (padding)
             std::memset(out + width, 0, padding);
@@ -342,16 +341,15 @@ void CPageImage::WriteHeader(int width, int height, int bits, uint32_t imageByte
     }
 }
 
-bool CPageImage::BuildGrey(const SplashBitmap& bitmap, const unsigned char* paper)
+bool CPageImage::BuildGrey(SplashBitmap& bitmap, const unsigned char* paper)
 {
     if (!Layable(bitmap))
         return false;
-    SplashBitmap& source = const_cast<SplashBitmap&>(bitmap);
-    const int width = source.getWidth();
-    const int height = source.getHeight();
+    const int width = bitmap.getWidth();
+    const int height = bitmap.getHeight();
     const int64_t stride = Stride(width);
-    const unsigned char* rows = source.getDataPtr();
-    const unsigned char* alpha = source.getAlphaPtr();
+    const unsigned char* rows = bitmap.getDataPtr();
+    const unsigned char* alpha = bitmap.getAlphaPtr();
     const int64_t greyStride = GreyStride(width);
     const int64_t imageBytes = greyStride * height;
     if (ImageSize(width, height) > INT_MAX)

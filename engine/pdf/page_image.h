@@ -58,7 +58,7 @@ public:
     // the laid colour, so that a writer greying the colour page would write the same bytes. The
     // bitmap is left as it was. false when the bitmap is not of that kind or there is no memory
     // for the grey rows; nothing is changed then.
-    bool BuildGrey(const SplashBitmap& bitmap, const unsigned char* paper);
+    bool BuildGrey(SplashBitmap& bitmap, const unsigned char* paper);
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
